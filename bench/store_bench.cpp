@@ -1,0 +1,163 @@
+// Loading and saving a large word list, measured against the raw cost of
+// moving the same bytes, in one run. Prints the ratios and fails when a
+// target is missed:
+//   load  <= 3 x reading the file raw in 1 MiB blocks
+//   save  <= 2 x writing the same bytes raw and flushing them
+//   a loaded list of typical vocabulary takes <= 1/4 of its file's size.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FichierGest.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr std::size_t kBlock = 1 << 20;
+
+std::filesystem::path Dir() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+std::string ListPath() { return (Dir() / "list.vqz").string(); }
+
+// Words of 3 to 14 letters, French accents here and there, a comment on one
+// pair in three: fields of at most 30 characters.
+std::string Word(std::mt19937& rng) {
+    static const char* const syllables[] = {"ma", "ri", "to", "ch\u00E9", "lu", "n\u00E8", "ve",
+                                            "par", "sol", "qu\u00EA", "tre", "on", "ba", "\u00E7a"};
+    std::string w;
+    const int n = 2 + static_cast<int>(rng() % 5);
+    for (int i = 0; i < n; ++i) w += syllables[rng() % std::size(syllables)];
+    return w;
+}
+
+void MakeList() {
+    static bool made = false;
+    if (made) return;
+    std::mt19937 rng(42);
+    TInfos store(ListPath());
+    for (int i = 0; i < kRecords; ++i) {
+        const std::string first = Word(rng) + " " + std::to_string(i);
+        store.Add(first, first, Word(rng) + " " + Word(rng), i % 3 == 0 ? Word(rng) : "", "");
+    }
+    store.SaveToFile();
+    made = true;
+}
+
+void BM_RawRead(benchmark::State& state) {
+    MakeList();
+    std::vector<char> buffer(kBlock);
+    for (auto _ : state) {
+        const int fd = ::open(ListPath().c_str(), O_RDONLY);
+        std::size_t total = 0;
+        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(ListPath())));
+}
+
+void BM_Load(benchmark::State& state) {
+    MakeList();
+    for (auto _ : state) {
+        TInfos store(ListPath());
+        benchmark::DoNotOptimize(store.Count());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(ListPath())));
+}
+
+void BM_RawWriteFlush(benchmark::State& state) {
+    MakeList();
+    std::string bytes(std::filesystem::file_size(ListPath()), '\0');
+    {
+        std::FILE* f = std::fopen(ListPath().c_str(), "rb");
+        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+        std::fclose(f);
+    }
+    const std::string out = (Dir() / "raw.out").string();
+    for (auto _ : state) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const std::size_t n = std::min(kBlock, bytes.size() - done);
+            if (::write(fd, bytes.data() + done, n) != static_cast<ssize_t>(n)) std::abort();
+            done += n;
+        }
+        ::fsync(fd);
+        ::close(fd);
+    }
+    std::filesystem::remove(out);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_Save(benchmark::State& state) {
+    MakeList();
+    const std::string out = (Dir() / "saved.vqz").string();
+    std::filesystem::copy_file(ListPath(), out, std::filesystem::copy_options::overwrite_existing);
+    TInfos store(out);
+    for (auto _ : state) store.SaveToFile();
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(out)));
+    std::filesystem::remove(out);
+}
+
+// Heap taken by a loaded list, as a share of its file's size.
+double MemoryShare() {
+    MakeList();
+    ::malloc_trim(0);
+    const auto before = ::mallinfo2().uordblks;
+    auto store = std::make_unique<TInfos>(ListPath());
+    const auto after = ::mallinfo2().uordblks;
+    return static_cast<double>(after - before) / static_cast<double>(std::filesystem::file_size(ListPath()));
+}
+
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RawWriteFlush)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// Keeps each benchmark's mean real time per iteration for the summary.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    const double share = MemoryShare();
+    std::filesystem::remove_all(Dir());
+
+    auto& t = collector.times;
+    bool ok = true;
+    auto check = [&](const char* what, double value, double limit) {
+        const bool pass = value <= limit;
+        ok = ok && pass;
+        std::printf("%-36s %6.2f  (target <= %.2f)  %s\n", what, value, limit, pass ? "ok" : "MISSED");
+    };
+    if (t.count("BM_Load") && t.count("BM_RawRead")) check("load / raw read", t["BM_Load"] / t["BM_RawRead"], 3.0);
+    if (t.count("BM_Save") && t.count("BM_RawWriteFlush"))
+        check("save / raw write and flush", t["BM_Save"] / t["BM_RawWriteFlush"], 2.0);
+    check("loaded list memory / file size", share, 0.25);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,198 @@
+#include "FichierGest.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Cp1252.h"
+#include "SysFile.h"
+
+std::string IOErrorMessage(int code) {
+    switch (code) {
+        case 2:
+            return "Fichier introuvable";
+        case 3:
+            return "Nom de fichier incorrect";
+        case 4:
+            return "Trop de fichiers ouverts";
+        case 5:
+            return "Accès au fichier refusé";
+        case 100:
+            return "Lecture au-delà de la fin de fichier";
+        case 101:
+            return "Disque plein";
+        default:
+            return "Erreur E/S " + std::to_string(code);
+    }
+}
+
+EInOutError::EInOutError(int code) : EInOutError(code, IOErrorMessage(code)) {}
+
+EInOutError::EInOutError(int code, const std::string& message)
+    : std::runtime_error(message), code_(code) {}
+
+EListError::EListError(int index)
+    : std::runtime_error("Indice de liste hors limites (" + std::to_string(index) + ")") {}
+
+// ---------------------------------------------------------------------------
+
+std::string_view TInfo::Field(int i) const {
+    const std::size_t begin = i == 0 ? 0 : end_[i - 1];
+    return {text_ + begin, end_[i] - begin};
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Names longer than this are refused as the file layer of Windows would.
+constexpr std::size_t kMaxFileNameChars = 259;
+// About 1 MiB of whole records per read or write.
+constexpr std::size_t kRecordsPerBlock = 822;
+
+// Bytes of one field on disk; a length byte of 255 reads as the full 254.
+std::string_view FieldText(const char* field) {
+    const auto len = std::min<std::size_t>(static_cast<unsigned char>(field[0]), kFieldCapacity);
+    return {field + 1, len};
+}
+
+}  // namespace
+
+TInfos::TInfos(std::string fileName) : fileName_(std::move(fileName)) {
+    if (fileName_.empty() || Utf8ToCp1252(fileName_).size() > kMaxFileNameChars) {
+        throw EInOutError(3);
+    }
+    LoadFromFile();
+}
+
+namespace {
+
+// The records of one loaded file and their texts, in a few large blocks
+// rather than two allocations per record.
+struct LoadedRecords {
+    std::vector<TInfo> infos;
+    std::vector<std::unique_ptr<char[]>> texts;
+};
+
+// A record made by Add, with its own text.
+struct AddedRecord {
+    TInfo info;
+    std::string text;
+};
+
+}  // namespace
+
+void TInfos::LoadFromFile() {
+    if (!sysfile::IsFile(fileName_)) return;
+    sysfile::Reader file(fileName_);
+    const std::uint64_t records = file.Size() / kRecordSize;
+    auto loaded = std::make_shared<LoadedRecords>();
+    loaded->infos.resize(static_cast<std::size_t>(records));
+    const std::size_t perBlock = static_cast<std::size_t>(std::min<std::uint64_t>(records, kRecordsPerBlock));
+    std::string block(perBlock * kRecordSize + kDecodeOverread, '\0');
+    std::string text(perBlock * 5 * kFieldCapacity * kMaxUtf8PerByte + kDecodeOverread, '\0');
+    std::vector<std::size_t> starts(perBlock);
+    for (std::size_t done = 0; done < records;) {
+        const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(records - done, kRecordsPerBlock));
+        file.ReadExact(block.data(), batch * kRecordSize);
+        char* end = text.data();
+        for (std::size_t r = 0; r < batch; ++r) {
+            const char* rec = block.data() + r * kRecordSize;
+            TInfo& info = loaded->infos[done + r];
+            char* const start = end;
+            starts[r] = static_cast<std::size_t>(start - text.data());
+            for (int f = 0; f < 5; ++f) {
+                end = DecodeCp1252(FieldText(rec + f * kFieldSize), end);
+                info.end_[f] = static_cast<std::uint16_t>(end - start);
+            }
+        }
+        const auto used = static_cast<std::size_t>(end - text.data());
+        auto& chunk = loaded->texts.emplace_back(new char[used + 1]);
+        std::memcpy(chunk.get(), text.data(), used);
+        for (std::size_t r = 0; r < batch; ++r) loaded->infos[done + r].text_ = chunk.get() + starts[r];
+        done += batch;
+    }
+    file.Close();
+    items_.reserve(loaded->infos.size());
+    for (const TInfo& info : loaded->infos) items_.emplace_back(loaded, &info);
+}
+
+void TInfos::SaveToFile() const {
+    sysfile::Replacer file(fileName_);
+    std::string block(std::min(items_.size(), kRecordsPerBlock) * kRecordSize, '\0');
+    for (std::size_t done = 0; done < items_.size();) {
+        const std::size_t batch = std::min(items_.size() - done, kRecordsPerBlock);
+        std::memset(block.data(), 0, batch * kRecordSize);
+        for (std::size_t r = 0; r < batch; ++r) {
+            const TInfo& info = *items_[done + r];
+            char* rec = block.data() + r * kRecordSize;
+            const std::string_view fields[5] = {info.Key(), info.Term1(), info.Term2(),
+                                                info.Comment(), info.Extra()};
+            for (int f = 0; f < 5; ++f) {
+                char* field = rec + f * kFieldSize;
+                field[0] = static_cast<char>(EncodeCp1252(fields[f], field + 1, kFieldCapacity));
+            }
+        }
+        file.Write(block.data(), batch * kRecordSize);
+        done += batch;
+    }
+    file.Commit();
+}
+
+bool TInfos::Next() {
+    if (Count() <= position_) return false;
+    ++position_;
+    return true;
+}
+
+bool TInfos::Previous() {
+    if (position_ <= 1) return false;
+    --position_;
+    return true;
+}
+
+TInfoPtr TInfos::Current() const {
+    if (position_ <= 0) throw EListError(position_ - 1);
+    if (position_ > Count()) return nullptr;
+    return items_[static_cast<std::size_t>(position_ - 1)];
+}
+
+bool TInfos::Exists(std::string_view key) const { return Find(key) != nullptr; }
+
+TInfoPtr TInfos::Find(std::string_view key) const {
+    for (const auto& item : items_) {
+        if (item->Key() == key) return item;
+    }
+    return nullptr;
+}
+
+void TInfos::Unlink(std::vector<TInfoPtr>::iterator it) {
+    items_.erase(it);
+    if (position_ >= 1) --position_;
+}
+
+bool TInfos::DeleteByKey(std::string_view key) {
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [key](const TInfoPtr& item) { return item->Key() == key; });
+    if (it == items_.end()) return false;
+    Unlink(it);
+    return true;
+}
+
+bool TInfos::Remove(const TInfoPtr& record) {
+    const auto it = std::find(items_.begin(), items_.end(), record);
+    if (it == items_.end()) return false;
+    Unlink(it);
+    return true;
+}
+
+void TInfos::Add(std::string_view key, std::string_view term1, std::string_view term2,
+                 std::string_view comment, std::string_view extra) {
+    auto added = std::make_shared<AddedRecord>();
+    const std::string_view fields[5] = {key, term1, term2, comment, extra};
+    for (int f = 0; f < 5; ++f) {
+        added->text += FitText(fields[f], kFieldCapacity);
+        added->info.end_[f] = static_cast<std::uint16_t>(added->text.size());
+    }
+    added->info.text_ = added->text.data();
+    items_.emplace_back(added, &added->info);
+}

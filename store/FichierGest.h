@@ -1,0 +1,102 @@
+// Record store: ordered in-memory lists of five-text records, each bound to
+// one fixed-size record file that is read whole on creation and rewritten
+// whole on request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Bytes of one record on disk: five fields of a length byte and 254 text bytes.
+inline constexpr int kFieldSize = 255;
+inline constexpr int kFieldCapacity = 254;
+inline constexpr int kRecordSize = 5 * kFieldSize;
+
+// A record-file failure: the operating system's code (or 100 for a short
+// read, 101 for a full disk) and its French message.
+class EInOutError : public std::runtime_error {
+public:
+    // The message that the record-file codes carry (see IOErrorMessage).
+    explicit EInOutError(int code);
+    EInOutError(int code, const std::string& message);
+    int ErrorCode() const { return code_; }
+
+private:
+    int code_;
+};
+
+// `Current` asked with the cursor before the first record.
+class EListError : public std::runtime_error {
+public:
+    explicit EListError(int index);
+};
+
+// The French message that goes with a record-file error code.
+std::string IOErrorMessage(int code);
+
+// One record. Immutable once made. Its five UTF-8 texts lie one after the
+// other in memory held by whoever made it (the store's loader keeps a whole
+// file's records in one block); a TInfoPtr keeps that memory alive.
+class TInfo {
+public:
+    TInfo() = default;  // the empty record
+
+    std::string_view Key() const { return Field(0); }
+    std::string_view Term1() const { return Field(1); }
+    std::string_view Term2() const { return Field(2); }
+    std::string_view Comment() const { return Field(3); }
+    std::string_view Extra() const { return Field(4); }
+
+private:
+    friend class TInfos;
+    std::string_view Field(int i) const;
+
+    const char* text_ = nullptr;
+    std::uint16_t end_[5] = {};
+};
+
+using TInfoPtr = std::shared_ptr<const TInfo>;
+
+class TInfos {
+public:
+    // Loads `fileName` when it exists; throws EInOutError when it cannot be read.
+    explicit TInfos(std::string fileName);
+
+    const std::string& FileName() const { return fileName_; }
+    int Position() const { return position_; }
+
+    void SaveToFile() const;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    void Rewind() { position_ = 0; }
+    bool Next();
+    bool Previous();
+    TInfoPtr Current() const;
+
+    bool Exists(std::string_view key) const;
+    TInfoPtr Find(std::string_view key) const;
+    bool DeleteByKey(std::string_view key);
+    bool Remove(const TInfoPtr& record);
+    void Clear() { items_.clear(); }
+    void Add(std::string_view key, std::string_view term1, std::string_view term2,
+             std::string_view comment, std::string_view extra);
+
+private:
+    void LoadFromFile();
+    void Unlink(std::vector<TInfoPtr>::iterator it);
+
+    std::string fileName_;
+    std::vector<TInfoPtr> items_;
+    int position_ = 0;
+};
+
+// Text conversion at the file's edge. Windows-1252 bytes map one-to-one onto
+// code points, so any byte read is written back unchanged.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Characters Windows-1252 cannot hold, and malformed UTF-8, become '?'.
+std::string Utf8ToCp1252(std::string_view text);
+// Maps `text` into the Windows-1252 repertoire and cuts it to `maxChars`.
+std::string FitText(std::string_view text, std::size_t maxChars);

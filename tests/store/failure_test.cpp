@@ -1,0 +1,172 @@
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "FichierGest.h"
+#include "TempDir.h"
+
+namespace {
+
+// Root ignores permission bits. This takes away, for the life of the guard,
+// the capabilities that let it, so that a read-only file refuses root too.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced() {
+        if (::geteuid() != 0) {
+            active_ = true;
+            return;
+        }
+        header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+        dropped_ = active_;
+    }
+    ~PermissionsEnforced() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+    bool dropped_ = false;
+};
+
+// Limits the size of files this process may write, as a full disk would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+template <class F>
+EInOutError CaughtIOError(F&& f) {
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no EInOutError";
+    return EInOutError(0, "none");
+}
+
+using FailureTest = InTempDir;
+
+TEST_F(FailureTest, MessagesFollowTheCode) {
+    const std::pair<int, const char*> cases[] = {
+        {2, "Fichier introuvable"},
+        {3, "Nom de fichier incorrect"},
+        {4, "Trop de fichiers ouverts"},
+        {5, "Accès au fichier refusé"},
+        {100, "Lecture au-delà de la fin de fichier"},
+        {101, "Disque plein"},
+        {32, "Erreur E/S 32"},
+    };
+    for (const auto& [code, message] : cases) {
+        const EInOutError e(code);
+        EXPECT_EQ(e.ErrorCode(), code);
+        EXPECT_STREQ(e.what(), message);
+    }
+}
+
+TEST_F(FailureTest, ADirectoryReadsAsNoRecordsAndCannotBeSavedOver) {
+    std::filesystem::create_directory("d.vqz");
+    TInfos store("d.vqz");
+    EXPECT_EQ(store.Count(), 0);
+    store.Add("a", "b", "", "", "");
+    const EInOutError e = CaughtIOError([&] { store.SaveToFile(); });
+    EXPECT_EQ(e.ErrorCode(), 5);
+    EXPECT_STREQ(e.what(), "Accès au fichier refusé");
+    EXPECT_TRUE(std::filesystem::is_directory("d.vqz"));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"d.vqz"});
+}
+
+TEST_F(FailureTest, BadNamesAreRefusedWithCode3) {
+    EXPECT_EQ(CaughtIOError([] { TInfos s(""); }).ErrorCode(), 3);
+    EXPECT_EQ(CaughtIOError([] { TInfos s(std::string(260, 'n')); }).ErrorCode(), 3);
+    TInfos inMissingFolder("no-such-folder/x.vqz");
+    EXPECT_EQ(inMissingFolder.Count(), 0);
+    const EInOutError e = CaughtIOError([&] { inMissingFolder.SaveToFile(); });
+    EXPECT_EQ(e.ErrorCode(), 3);
+    EXPECT_STREQ(e.what(), "Nom de fichier incorrect");
+}
+
+TEST_F(FailureTest, ReadOnlyFileCannotBeLoadedNorSaved) {
+    TInfos store("ro.vqz");
+    store.Add("a", "1", "", "", "");
+    store.SaveToFile();
+    const std::string before = ReadBytes("ro.vqz");
+    ASSERT_EQ(::chmod("ro.vqz", 0444), 0);
+    PermissionsEnforced enforced;
+    if (!enforced.Active()) GTEST_SKIP() << "cannot make root honour permission bits here";
+
+    const EInOutError onLoad = CaughtIOError([] { TInfos s("ro.vqz"); });
+    EXPECT_EQ(onLoad.ErrorCode(), 5);
+    EXPECT_STREQ(onLoad.what(), "Accès au fichier refusé");
+
+    store.Add("b", "2", "", "", "");
+    store.Next();
+    const EInOutError onSave = CaughtIOError([&] { store.SaveToFile(); });
+    EXPECT_EQ(onSave.ErrorCode(), 5);
+    EXPECT_EQ(ReadBytes("ro.vqz"), before);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"ro.vqz"});
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.Position(), 1);
+}
+
+TEST_F(FailureTest, SaveFailingHalfwayKeepsTheOldFileWhole) {
+    TInfos store("list.vqz");
+    for (int i = 0; i < 3; ++i) store.Add("old" + std::to_string(i), "x", "", "", "");
+    store.SaveToFile();
+    const std::string before = ReadBytes("list.vqz");
+    for (int i = 0; i < 10; ++i) store.Add("new" + std::to_string(i), "y", "", "", "");
+    {
+        FileSizeLimit limit(2 * kRecordSize + 100);
+        const EInOutError e = CaughtIOError([&] { store.SaveToFile(); });
+        EXPECT_EQ(e.ErrorCode(), 101);
+        EXPECT_STREQ(e.what(), "Disque plein");
+    }
+    EXPECT_EQ(ReadBytes("list.vqz"), before);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"list.vqz"});  // no temporary file left
+    EXPECT_EQ(store.Count(), 13);
+    store.SaveToFile();  // the records are all still there to save again
+    EXPECT_EQ(ReadBytes("list.vqz").size(), 13u * kRecordSize);
+}
+
+TEST_F(FailureTest, SaveKeepsPermissionBitsAndFollowsLinks) {
+    WriteBytes("target.vqz", "");
+    ASSERT_EQ(::chmod("target.vqz", 0640), 0);
+    std::filesystem::create_symlink("target.vqz", "link.vqz");
+    TInfos store("link.vqz");
+    store.Add("a", "b", "", "", "");
+    store.SaveToFile();
+    EXPECT_TRUE(std::filesystem::is_symlink("link.vqz"));
+    EXPECT_EQ(ReadBytes("target.vqz").size(), static_cast<std::size_t>(kRecordSize));
+    struct stat st;
+    ASSERT_EQ(::stat("target.vqz", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
