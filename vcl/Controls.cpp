@@ -1,0 +1,223 @@
+#include "Controls.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <climits>
+
+#include "QtBridge.h"
+
+using vcl::FromQt;
+using vcl::ToQt;
+
+// The widget may go first when Qt deletes a parent window; the pointer notices.
+struct TControl::Life {
+    QPointer<QWidget> widget;
+};
+
+TControl::TControl(TComponent* owner, TWinControl* parent, QWidget* widget)
+    : TComponent(owner), life_(std::make_unique<Life>()), parent_(parent) {
+    life_->widget = widget;
+    if (parent_ != nullptr) parent_->controls_.push_back(this);
+}
+
+TControl::~TControl() {
+    if (parent_ != nullptr) {
+        auto& siblings = parent_->controls_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    delete life_->widget.data();
+}
+
+QWidget* TControl::Handle() const { return life_->widget.data(); }
+
+int TControl::Left() const { return Handle()->x(); }
+int TControl::Top() const { return Handle()->y(); }
+int TControl::Width() const { return Handle()->width(); }
+int TControl::Height() const { return Handle()->height(); }
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    Handle()->setGeometry(left, top, width, height);
+    BoundsChanged();
+}
+
+void TControl::SetVisible(bool visible) {
+    visible_ = visible;
+    Handle()->setVisible(visible);
+}
+
+void TControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    Handle()->setEnabled(enabled);
+}
+
+void TControl::SetTabOrder(int order) { tabOrder_ = order; }
+
+void TControl::SetTabStop(bool stop) {
+    tabStop_ = stop;
+    Handle()->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+TWinControl::~TWinControl() {
+    for (TControl* child : controls_) child->parent_ = nullptr;
+}
+
+QWidget* TWinControl::ClientWidget() const { return Handle(); }
+
+void TWinControl::CollectTabChain(std::vector<QWidget*>& chain) const {
+    std::vector<TControl*> ordered = controls_;
+    // Controls without an order of their own follow, in creation order.
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TControl* a, const TControl* b) {
+        const int ka = a->TabOrder() < 0 ? INT_MAX : a->TabOrder();
+        const int kb = b->TabOrder() < 0 ? INT_MAX : b->TabOrder();
+        return ka < kb;
+    });
+    for (const TControl* control : ordered) {
+        if (const auto* container = dynamic_cast<const TWinControl*>(control)) {
+            container->CollectTabChain(chain);
+        } else if (control->Handle()->focusPolicy() != Qt::NoFocus) {
+            chain.push_back(control->Handle());
+        }
+    }
+}
+
+void TWinControl::ApplyTabOrder() {
+    std::vector<QWidget*> chain;
+    CollectTabChain(chain);
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+    if (chain.size() > 1) QWidget::setTabOrder(chain.back(), chain.front());
+}
+
+// Labels -------------------------------------------------------------------
+
+static QLabel* AsLabel(QWidget* w) { return static_cast<QLabel*>(w); }
+
+TLabel::TLabel(TWinControl* parent)
+    : TControl(parent, parent, new QLabel(parent->ClientWidget())) {
+    QLabel* label = AsLabel(Handle());
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Fit();
+}
+
+std::string TLabel::Caption() const { return FromQt(AsLabel(Handle())->text()); }
+
+void TLabel::SetCaption(std::string_view caption) {
+    AsLabel(Handle())->setText(ToQt(caption));
+    Fit();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    Fit();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    font_ = font;
+    QLabel* label = AsLabel(Handle());
+    QFont qfont(ToQt(font.Name));
+    qfont.setPixelSize(font.Height);
+    qfont.setBold(font.Bold);
+    label->setFont(qfont);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, vcl::ToQColor(font.Color));
+    label->setPalette(palette);
+    Fit();
+}
+
+void TLabel::SetFocusControl(TControl* control) {
+    focusControl_ = control;
+    AsLabel(Handle())->setBuddy(control != nullptr ? control->Handle() : nullptr);
+}
+
+void TLabel::BoundsChanged() { Fit(); }
+
+void TLabel::Fit() {
+    if (!autoSize_ || fitting_) return;
+    fitting_ = true;
+    QLabel* label = AsLabel(Handle());
+    const QFontMetrics metrics(label->font());
+    label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+    fitting_ = false;
+}
+
+// Edits --------------------------------------------------------------------
+
+static QLineEdit* AsEdit(QWidget* w) { return static_cast<QLineEdit*>(w); }
+static vcl::EditFilter* FilterOf(QWidget* w) {
+    return static_cast<vcl::EditFilter*>(const_cast<QValidator*>(AsEdit(w)->validator()));
+}
+
+TEdit::TEdit(TWinControl* parent)
+    : TControl(parent, parent, new QLineEdit(parent->ClientWidget())) {
+    QLineEdit* edit = AsEdit(Handle());
+    auto* filter = new vcl::EditFilter(edit);
+    edit->setValidator(filter);
+    QObject::connect(edit, &QLineEdit::textChanged, filter,
+                     [filter](const QString& text) { filter->last = text; });
+}
+
+std::string TEdit::Text() const { return FromQt(AsEdit(Handle())->text()); }
+
+void TEdit::SetText(std::string_view text) {
+    vcl::EditFilter* filter = FilterOf(Handle());
+    filter->programmatic = true;
+    AsEdit(Handle())->setText(ToQt(text));
+    filter->programmatic = false;
+}
+
+int TEdit::MaxLength() const { return FilterOf(Handle())->limit; }
+
+void TEdit::SetMaxLength(int maxLength) { FilterOf(Handle())->limit = std::max(0, maxLength); }
+
+void TEdit::SetColor(TColor color) {
+    color_ = color;
+    QLineEdit* edit = AsEdit(Handle());
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, vcl::ToQColor(color));
+    edit->setPalette(palette);
+}
+
+// Buttons and frames ---------------------------------------------------------
+
+TButton::TButton(TWinControl* parent)
+    : TControl(parent, parent, new QPushButton(parent->ClientWidget())) {
+    QObject::connect(static_cast<QPushButton*>(Handle()), &QPushButton::clicked, Handle(),
+                     [this] { Dispatch(OnClick, this); });
+}
+
+std::string TButton::Caption() const { return FromQt(static_cast<QPushButton*>(Handle())->text()); }
+
+void TButton::SetCaption(std::string_view caption) {
+    static_cast<QPushButton*>(Handle())->setText(ToQt(caption));
+}
+
+TGroupBox::TGroupBox(TWinControl* parent)
+    : TWinControl(parent, parent, new QGroupBox(parent->ClientWidget())) {}
+
+std::string TGroupBox::Caption() const { return FromQt(static_cast<QGroupBox*>(Handle())->title()); }
+
+void TGroupBox::SetCaption(std::string_view caption) {
+    static_cast<QGroupBox*>(Handle())->setTitle(ToQt(caption));
+}
+
+static QRadioButton* AsRadio(QWidget* w) { return static_cast<QRadioButton*>(w); }
+
+TRadioButton::TRadioButton(TWinControl* parent)
+    : TControl(parent, parent, new QRadioButton(parent->ClientWidget())) {
+    QObject::connect(AsRadio(Handle()), &QRadioButton::clicked, Handle(),
+                     [this] { Dispatch(OnClick, this); });
+}
+
+std::string TRadioButton::Caption() const { return FromQt(AsRadio(Handle())->text()); }
+
+void TRadioButton::SetCaption(std::string_view caption) { AsRadio(Handle())->setText(ToQt(caption)); }
+
+bool TRadioButton::Checked() const { return AsRadio(Handle())->isChecked(); }
+
+void TRadioButton::SetChecked(bool checked) { AsRadio(Handle())->setChecked(checked); }

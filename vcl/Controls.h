@@ -1,0 +1,229 @@
+// Controls: labels, edits, buttons, group boxes, radio buttons and the combo
+// box. Each wraps one Qt widget; positions and sizes are in pixels at 96 dpi.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Core.h"
+
+class QEvent;
+class QWidget;
+class TWinControl;
+
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(int left, int top, int width, int height);
+
+    // The control's own flag: a control inside a hidden window is still Visible.
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    // Tab moves through the controls of a parent in TabOrder, entering
+    // containers, and skips those without TabStop.
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order);
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool stop);
+
+    // The Qt widget behind the control, for tests that drive it as a user would.
+    QWidget* Handle() const;
+
+protected:
+    // `parent` is null only for forms. The control owns `widget`.
+    TControl(TComponent* owner, TWinControl* parent, QWidget* widget);
+    virtual void BoundsChanged() {}
+
+private:
+    friend class TWinControl;
+    struct Life;
+    std::unique_ptr<Life> life_;
+    TWinControl* parent_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool tabStop_ = true;
+    int tabOrder_ = -1;
+};
+
+// A control that holds other controls.
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+    const std::vector<TControl*>& Controls() const { return controls_; }
+    // Where children's widgets go: the client area below a form's menu bar.
+    virtual QWidget* ClientWidget() const;
+
+    // Puts Qt's focus chain in the order of TabOrder, depth first.
+    void ApplyTabOrder();
+
+protected:
+    using TControl::TControl;
+
+private:
+    friend class TControl;
+    void CollectTabChain(std::vector<QWidget*>& chain) const;
+    std::vector<TControl*> controls_;
+};
+
+// A font of its own for one control. Height is the character height in pixels.
+struct TFont {
+    std::string Name = "Tahoma";
+    int Height = 11;
+    bool Bold = false;
+    TColor Color = clWindowText;
+};
+
+class TLabel : public TControl {
+public:
+    explicit TLabel(TWinControl* parent);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+    // An auto-sized label grows and shrinks with its caption, from its left edge.
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    void SetFont(const TFont& font);
+    const TFont& Font() const { return font_; }
+    // The control this label names; screen readers announce it by this caption.
+    TControl* FocusControl() const { return focusControl_; }
+    void SetFocusControl(TControl* control);
+
+protected:
+    void BoundsChanged() override;
+
+private:
+    void Fit();
+    bool autoSize_ = true;
+    bool fitting_ = false;
+    TFont font_;
+    TControl* focusControl_ = nullptr;
+};
+
+// A single-line edit. The user cannot type or paste more than MaxLength
+// characters (0: no limit), and any character that Windows-1252 cannot hold becomes "?" on
+// the way in. Texts the program sets are taken whole.
+class TEdit : public TControl {
+public:
+    explicit TEdit(TWinControl* parent);
+
+    std::string Text() const;
+    void SetText(std::string_view text);
+    int MaxLength() const;
+    void SetMaxLength(int maxLength);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+
+private:
+    TColor color_ = clWindow;
+};
+
+class TButton : public TControl {
+public:
+    explicit TButton(TWinControl* parent);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+
+    TNotifyEvent OnClick;
+};
+
+class TGroupBox : public TWinControl {
+public:
+    explicit TGroupBox(TWinControl* parent);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+};
+
+// A radio group drawn as a frame only, with radio buttons laid over it as its
+// siblings; the buttons form their group through their common parent.
+class TRadioGroup : public TGroupBox {
+public:
+    explicit TRadioGroup(TWinControl* parent) : TGroupBox(parent) {}
+};
+
+// Radio buttons with the same parent form one group: checking one unchecks the others.
+class TRadioButton : public TControl {
+public:
+    explicit TRadioButton(TWinControl* parent);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view caption);
+    bool Checked() const;
+    void SetChecked(bool checked);
+
+    TNotifyEvent OnClick;
+};
+
+class TComboBox;
+
+// The items of a combo box. A sorted box puts each added item in its place.
+class TComboBoxItems {
+public:
+    int Count() const;
+    std::string operator[](int index) const;
+    // Returns the index the item went to.
+    int Add(std::string_view item);
+    void Clear();
+    // Exact comparison; -1 when absent.
+    int IndexOf(std::string_view item) const;
+
+private:
+    friend class TComboBox;
+    explicit TComboBoxItems(TComboBox& box) : box_(box) {}
+    TComboBox& box_;
+};
+
+// A combo box with an edit field and a drop-down list. Its items are sorted
+// without regard to letter case. With AutoComplete, a typed character that
+// makes the text the start of an item completes it to the first such item and
+// selects it. OnChange runs for the user's changes only: picking an item, or
+// editing the text (which leaves no item selected).
+class TComboBox : public TControl {
+public:
+    explicit TComboBox(TWinControl* parent);
+    ~TComboBox() override;
+
+    std::string Text() const;
+    void SetText(std::string_view text);
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int index);
+    TComboBoxItems& Items() { return items_; }
+    const TComboBoxItems& Items() const { return items_; }
+    bool Sorted() const { return sorted_; }
+    void SetSorted(bool sorted) { sorted_ = sorted; }
+    bool AutoComplete() const { return autoComplete_; }
+    void SetAutoComplete(bool autoComplete) { autoComplete_ = autoComplete; }
+    void SetItemHeight(int height);
+
+    TNotifyEvent OnChange;
+
+private:
+    friend class TComboBoxItems;
+    struct Impl;
+    void Wire();
+    bool HandleKey(QEvent* event);
+    void UserPicked(int index);
+    void UserEdited();
+    // Changes Qt's current item without touching the edit text.
+    void SelectQuietly(int index);
+    int InsertionPoint(std::string_view item) const;
+
+    TComboBoxItems items_;
+    std::unique_ptr<Impl> impl_;
+    int itemIndex_ = -1;
+    bool sorted_ = false;
+    bool autoComplete_ = true;
+};

@@ -1,0 +1,298 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "QtBridge.h"
+
+using vcl::FromQt;
+using vcl::ToQt;
+
+namespace {
+
+// Declared first so that it goes last: forms left at exit still find Qt alive.
+std::unique_ptr<QApplication> theQtApplication;
+TApplication theApplication;
+TModalReceiver theReceiver;
+
+class FormWindow final : public QWidget {
+public:
+    explicit FormWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
+    std::function<void()> onClose;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (onClose) onClose();
+        event->accept();
+    }
+};
+
+QWidget* OwnerWindow(TComponent* owner) {
+    auto* form = dynamic_cast<TForm*>(owner);
+    return form != nullptr ? form->Handle() : nullptr;
+}
+
+Qt::WindowFlags FlagsFor(TFormBorderStyle style) {
+    const Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    switch (style) {
+        case TFormBorderStyle::bsSingle:
+            return Qt::Window | frame | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+        case TFormBorderStyle::bsDialog:
+            return Qt::Dialog | frame | Qt::WindowSystemMenuHint;
+        case TFormBorderStyle::bsToolWindow:
+        case TFormBorderStyle::bsSizeToolWin:
+            return Qt::Tool | frame;
+    }
+    return Qt::Window;
+}
+
+bool Sizeable(TFormBorderStyle style) { return style == TFormBorderStyle::bsSizeToolWin; }
+
+// Tahoma 8 pt, that is 11 pixels at 96 dpi; Wine's metric twin where no Tahoma is installed.
+void UseProgramFont() {
+    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+        for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf",
+                                 "/usr/share/fonts/truetype/wine/tahoma.ttf",
+                                 "/usr/share/fonts/truetype/wine/tahomabd.ttf"}) {
+            if (QFile::exists(QString::fromLatin1(path))) {
+                QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+            }
+        }
+    }
+    QFont font = QApplication::font();
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
+        font.setFamilies({QStringLiteral("Tahoma")});
+    }
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
+void ShowBox(const std::string& text, TMsgIcon icon) {
+    QMessageBox box(icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    ToQt(Application->Title()), ToQt(text), QMessageBox::NoButton,
+                    vcl::ActiveFormWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    if (!theReceiver.Message) {
+        box.exec();
+        return;
+    }
+    box.show();
+    TMessageBoxInfo info;
+    info.Caption = FromQt(box.windowTitle());
+    info.Text = FromQt(box.text());
+    info.Icon = box.icon() == QMessageBox::Critical ? TMsgIcon::Error : TMsgIcon::None;
+    for (QAbstractButton* button : box.buttons()) info.Buttons.push_back(FromQt(button->text()));
+    info.Modal = box.isModal() && QApplication::activeModalWidget() == &box;
+    theReceiver.Message(info);
+    box.done(QMessageBox::Accepted);
+}
+
+}  // namespace
+
+TApplication* Application = &theApplication;
+
+namespace vcl {
+
+QWidget* ActiveFormWindow() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    TForm* main = Application->MainForm();
+    if (main != nullptr && main->Handle()->isVisible()) return main->Handle();
+    return nullptr;
+}
+
+}  // namespace vcl
+
+// Forms ----------------------------------------------------------------------
+
+struct TForm::Impl {
+    QWidget* client = nullptr;
+    QVBoxLayout* layout = nullptr;
+    QEventLoop* modalLoop = nullptr;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    bool tabOrderApplied = false;
+};
+
+TForm::TForm(TComponent* owner)
+    : TWinControl(owner, nullptr, new FormWindow(OwnerWindow(owner))), impl_(std::make_unique<Impl>()) {
+    auto* window = static_cast<FormWindow*>(Handle());
+    window->onClose = [this] { CloseRequested(); };
+    impl_->layout = new QVBoxLayout(window);
+    impl_->layout->setContentsMargins(0, 0, 0, 0);
+    impl_->layout->setSpacing(0);
+    impl_->client = new QWidget(window);
+    impl_->layout->addWidget(impl_->client);
+    window->setAutoFillBackground(true);
+    SetBorderStyle(borderStyle_);
+    SetColor(color_);
+}
+
+TForm::~TForm() = default;
+
+QWidget* TForm::ClientWidget() const { return impl_->client; }
+
+std::string TForm::Caption() const { return FromQt(Handle()->windowTitle()); }
+
+void TForm::SetCaption(std::string_view caption) { Handle()->setWindowTitle(ToQt(caption)); }
+
+int TForm::ClientWidth() const { return impl_->client->width(); }
+int TForm::ClientHeight() const { return impl_->client->height(); }
+
+void TForm::SetClientSize(int width, int height) {
+    impl_->clientWidth = width;
+    impl_->clientHeight = height;
+    QWidget* client = impl_->client;
+    if (Sizeable(borderStyle_)) {
+        impl_->layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        client->setMinimumSize(0, 0);
+        client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        client->resize(width, height);
+        const int bar = impl_->layout->menuBar() != nullptr ? impl_->layout->menuBar()->sizeHint().height() : 0;
+        Handle()->resize(width, height + bar);
+    } else {
+        client->setFixedSize(width, height);
+        impl_->layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    impl_->layout->activate();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    Handle()->setWindowFlags(FlagsFor(style));
+    if (impl_->clientWidth > 0) SetClientSize(impl_->clientWidth, impl_->clientHeight);
+}
+
+void TForm::SetColor(TColor color) {
+    color_ = color;
+    QPalette palette = Handle()->palette();
+    palette.setColor(QPalette::Window, vcl::ToQColor(color));
+    Handle()->setPalette(palette);
+}
+
+void TForm::AttachMenu(TMainMenu* menu, QWidget* bar) {
+    menu_ = menu;
+    impl_->layout->setMenuBar(bar);
+    if (impl_->clientWidth > 0) SetClientSize(impl_->clientWidth, impl_->clientHeight);
+}
+
+void TForm::PlaceForShow() {
+    QWidget* window = Handle();
+    impl_->layout->activate();
+    if (!impl_->tabOrderApplied) {
+        ApplyTabOrder();
+        impl_->tabOrderApplied = true;
+    }
+    QRect around;
+    if (position_ == TPosition::poScreenCenter && !placed_) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) around = screen->availableGeometry();
+    } else if (position_ == TPosition::poMainFormCenter) {
+        TForm* main = Application->MainForm();
+        if (main != nullptr && main != this) around = main->Handle()->frameGeometry();
+    }
+    if (around.isValid()) {
+        const QSize size = window->frameGeometry().size();
+        window->move(around.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    placed_ = true;
+}
+
+void TForm::DoCreate() { Dispatch(OnCreate, this); }
+void TForm::DoDestroy() { Dispatch(OnDestroy, this); }
+
+void TForm::Show() {
+    PlaceForShow();
+    QWidget* window = Handle();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void TForm::ShowModal() {
+    if (modal_) return;
+    modal_ = true;
+    QWidget* window = Handle();
+    window->setWindowModality(Qt::ApplicationModal);
+    Show();
+    if (theReceiver.Dialog) {
+        theReceiver.Dialog(*this);
+        if (window->isVisible()) Close();
+    } else {
+        QEventLoop loop;
+        impl_->modalLoop = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        impl_->modalLoop = nullptr;
+    }
+    window->setWindowModality(Qt::NonModal);
+    modal_ = false;
+}
+
+void TForm::Close() { Handle()->close(); }
+
+bool TForm::CloseRequested() {
+    if (impl_->modalLoop != nullptr) impl_->modalLoop->quit();
+    if (Application->MainForm() == this) Application->Terminate();
+    return true;
+}
+
+// The application ------------------------------------------------------------
+
+void TApplication::Initialize() {
+    if (QApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "mnemova";
+        static char* argv[] = {name, nullptr};
+        theQtApplication = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    UseProgramFont();
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {
+    if (mainForm_ == nullptr) mainForm_ = form.get();
+    forms_.push_back({std::move(form), std::move(forget)});
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr && !terminated_) {
+        mainForm_->Show();
+        running_ = true;
+        QApplication::exec();
+        running_ = false;
+    }
+    if (mainForm_ != nullptr) mainForm_->Handle()->hide();
+    while (!forms_.empty()) {
+        Owned owned = std::move(forms_.back());
+        forms_.pop_back();
+        owned.form.reset();
+        owned.forget();
+    }
+    mainForm_ = nullptr;
+    terminated_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (running_) QCoreApplication::quit();
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    std::string text = error.what();
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    ShowBox(text, TMsgIcon::Error);
+}
+
+void ShowMessage(std::string_view text) { ShowBox(std::string(text), TMsgIcon::None); }
+
+void SetModalReceiver(TModalReceiver receiver) { theReceiver = std::move(receiver); }

@@ -1,0 +1,134 @@
+#include "Menus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <map>
+
+#include "Forms.h"
+#include "QtBridge.h"
+
+using vcl::ToQt;
+
+struct TMainMenu::Impl {
+    QPointer<QMenuBar> bar;
+};
+
+TMainMenu::TMainMenu(TForm* form)
+    : TComponent(form), impl_(std::make_unique<Impl>()), form_(form) {
+    impl_->bar = new QMenuBar(form->Handle());
+    form->AttachMenu(this, impl_->bar);
+}
+
+TMainMenu::~TMainMenu() { delete impl_->bar.data(); }
+
+QWidget* TMainMenu::Handle() const { return impl_->bar.data(); }
+
+struct TMenuItem::Impl {
+    QPointer<QMenu> menu;      // top-level items
+    QPointer<QAction> action;  // the item as shown
+    std::map<int, QActionGroup*> radioGroups;  // of the entries, by GroupIndex
+};
+
+TMenuItem::TMenuItem(TMainMenu* menu)
+    : TComponent(menu), impl_(std::make_unique<Impl>()), menu_(menu), parent_(nullptr) {
+    auto* bar = static_cast<QMenuBar*>(menu->Handle());
+    impl_->menu = new QMenu(bar);
+    impl_->action = bar->addMenu(impl_->menu);
+    menu->items_.push_back(this);
+}
+
+TMenuItem::TMenuItem(TMenuItem* parent)
+    : TComponent(parent), impl_(std::make_unique<Impl>()), menu_(parent->menu_), parent_(parent) {
+    impl_->action = new QAction(parent->impl_->menu);
+    parent->impl_->menu->addAction(impl_->action);
+    // Qt toggles a checkable action before telling us; Chosen puts the marks right.
+    QObject::connect(impl_->action, &QAction::triggered, impl_->action, [this] { Chosen(); });
+    parent->items_.push_back(this);
+}
+
+TMenuItem::~TMenuItem() {
+    delete impl_->action.data();
+    delete impl_->menu.data();
+}
+
+QAction* TMenuItem::Action() const { return impl_->action.data(); }
+
+void TMenuItem::SetCaption(std::string_view caption) {
+    caption_ = caption;
+    if (impl_->menu) impl_->menu->setTitle(ToQt(caption));
+    impl_->action->setText(ToQt(caption));
+}
+
+void TMenuItem::SetShortCut(TShortCut shortCut) {
+    shortCut_ = shortCut;
+    QKeySequence keys;
+    if (shortCut >= vkF1 && shortCut <= vkF12) {
+        keys = QKeySequence(Qt::Key_F1 + (shortCut - vkF1));
+    } else if (shortCut != scNone) {
+        keys = QKeySequence(shortCut);  // letters and digits share their codes with Qt
+    }
+    impl_->action->setShortcut(keys);
+    // Active whenever no modal box or dialog shadows the form.
+    impl_->action->setShortcutContext(Qt::ApplicationShortcut);
+}
+
+bool TMenuItem::Enabled() const { return impl_->action->isEnabled(); }
+
+void TMenuItem::SetEnabled(bool enabled) { impl_->action->setEnabled(enabled); }
+
+void TMenuItem::SetAutoCheck(bool autoCheck) {
+    autoCheck_ = autoCheck;
+    ShowCheck();
+}
+
+void TMenuItem::SetRadioItem(bool radioItem) {
+    radioItem_ = radioItem;
+    QAction* action = impl_->action;
+    if (QActionGroup* old = action->actionGroup()) old->removeAction(action);
+    if (radioItem_ && parent_ != nullptr) {
+        // A group draws its entries as radio items; it does not enforce the
+        // choice, which belongs to SetChecked.
+        QActionGroup*& group = parent_->impl_->radioGroups[groupIndex_];
+        if (group == nullptr) {
+            group = new QActionGroup(parent_->impl_->menu);
+            group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        group->addAction(action);
+    }
+    ShowCheck();
+}
+
+std::vector<TMenuItem*> TMenuItem::RadioSiblings() const {
+    std::vector<TMenuItem*> siblings;
+    if (parent_ == nullptr || !radioItem_) return siblings;
+    for (TMenuItem* item : parent_->items_) {
+        if (item != this && item->radioItem_ && item->groupIndex_ == groupIndex_) siblings.push_back(item);
+    }
+    return siblings;
+}
+
+void TMenuItem::SetChecked(bool checked) {
+    checked_ = checked;
+    if (checked) {
+        for (TMenuItem* item : RadioSiblings()) item->checked_ = false;
+    }
+    for (TMenuItem* item : RadioSiblings()) item->ShowCheck();
+    ShowCheck();
+}
+
+void TMenuItem::ShowCheck() {
+    QAction* action = impl_->action;
+    if (parent_ == nullptr) return;
+    action->setCheckable(autoCheck_ || radioItem_ || checked_);
+    action->setChecked(checked_);
+}
+
+void TMenuItem::Chosen() {
+    if (autoCheck_) checked_ = !checked_;
+    for (TMenuItem* item : RadioSiblings()) item->ShowCheck();
+    ShowCheck();
+    Dispatch(OnClick, this);
+}
