@@ -58,7 +58,9 @@ std::string_view FieldText(const char* field) {
 }  // namespace
 
 TInfos::TInfos(std::string fileName) : fileName_(std::move(fileName)) {
-    if (fileName_.empty() || Utf8ToCp1252(fileName_).size() > kMaxFileNameChars) {
+    // A NUL would cut the name short at the operating system and name another file.
+    if (fileName_.empty() || fileName_.find('\0') != std::string::npos ||
+        Utf8ToCp1252(fileName_).size() > kMaxFileNameChars) {
         throw EInOutError(3);
     }
     LoadFromFile();

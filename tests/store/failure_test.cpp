@@ -106,6 +106,7 @@ TEST_F(FailureTest, ADirectoryReadsAsNoRecordsAndCannotBeSavedOver) {
 TEST_F(FailureTest, BadNamesAreRefusedWithCode3) {
     EXPECT_EQ(CaughtIOError([] { TInfos s(""); }).ErrorCode(), 3);
     EXPECT_EQ(CaughtIOError([] { TInfos s(std::string(260, 'n')); }).ErrorCode(), 3);
+    EXPECT_EQ(CaughtIOError([] { TInfos s(std::string("a\0b.vqz", 7)); }).ErrorCode(), 3);
     TInfos inMissingFolder("no-such-folder/x.vqz");
     EXPECT_EQ(inMissingFolder.Count(), 0);
     const EInOutError e = CaughtIOError([&] { inMissingFolder.SaveToFile(); });
