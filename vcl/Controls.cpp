@@ -23,7 +23,11 @@ struct TControl::Life {
 TControl::TControl(TComponent* owner, TWinControl* parent, QWidget* widget)
     : TComponent(owner), life_(std::make_unique<Life>()), parent_(parent) {
     life_->widget = widget;
-    if (parent_ != nullptr) parent_->controls_.push_back(this);
+    if (parent_ != nullptr) {
+        parent_->controls_.push_back(this);
+        // Visible unless hidden, also when made after its window is on screen.
+        widget->show();
+    }
 }
 
 TControl::~TControl() {

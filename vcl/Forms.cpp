@@ -215,7 +215,6 @@ void TForm::Show() {
     PlaceForShow();
     QWidget* window = Handle();
     window->show();
-    window->raise();
     window->activateWindow();
 }
 

@@ -20,6 +20,7 @@ TMainMenu::TMainMenu(TForm* form)
     : TComponent(form), impl_(std::make_unique<Impl>()), form_(form) {
     impl_->bar = new QMenuBar(form->Handle());
     form->AttachMenu(this, impl_->bar);
+    impl_->bar->show();
 }
 
 TMainMenu::~TMainMenu() { delete impl_->bar.data(); }

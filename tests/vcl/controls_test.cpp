@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <string>
+
+#include "Recorder.h"
+#include "vcl/Vcl.h"
+
+namespace {
+
+class ControlsTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        form.SetClientSize(300, 200);
+        edit.SetBounds(10, 10, 200, 21);
+        edit.SetMaxLength(253);
+        form.Show();
+    }
+    QLineEdit* Line() { return static_cast<QLineEdit*>(edit.Handle()); }
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+    }
+
+    TForm form{nullptr};
+    TEdit edit{&form};
+};
+
+TEST_F(ControlsTest, EditKeepsTypedAndPastedTextWithinItsLimit) {
+    QTest::keyClicks(Line(), QString(260, QLatin1Char('a')));
+    EXPECT_EQ(edit.Text(), std::string(253, 'a'));
+
+    edit.SetText("");
+    Paste(QString(300, QLatin1Char('b')));
+    EXPECT_EQ(edit.Text(), std::string(253, 'b'));
+
+    // Pasted into the middle, the pasted text is cut, not what follows it.
+    edit.SetText(std::string(250, 'x') + "yz");
+    Line()->setCursorPosition(250);
+    Paste(QStringLiteral("12345"));
+    EXPECT_EQ(edit.Text(), std::string(250, 'x') + "1yz");
+    EXPECT_EQ(Line()->cursorPosition(), 251);
+}
+
+TEST_F(ControlsTest, EditTakesWholeTextsFromTheProgram) {
+    edit.SetText(std::string(254, 'c'));
+    EXPECT_EQ(edit.Text().size(), 254u);
+    // The user can still shorten it, but not lengthen it.
+    QTest::keyClick(Line(), Qt::Key_End);
+    QTest::keyClick(Line(), Qt::Key_Backspace);
+    EXPECT_EQ(edit.Text().size(), 253u);
+    QTest::keyClicks(Line(), QStringLiteral("d"));
+    EXPECT_EQ(edit.Text().size(), 253u);
+}
+
+TEST_F(ControlsTest, EditTurnsCharactersOutsideWindows1252IntoQuestionMarks) {
+    struct Case {
+        QString typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Français"), "Français"},
+        {QStringLiteral("€ œ Ÿ „"), "€ œ Ÿ „"},        // the high controls of the code page
+        {QStringLiteral("ω Ł"), "? ?"},              // Greek, Polish
+        {QString::fromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b"},  // a surrogate pair is one character
+    };
+    for (const Case& c : cases) {
+        edit.SetText("");
+        TypeText(Line(), c.typed);
+        EXPECT_EQ(edit.Text(), c.expected) << "typed " << c.typed.toStdString();
+        edit.SetText("");
+        Paste(c.typed);
+        EXPECT_EQ(edit.Text(), c.expected) << "pasted " << c.typed.toStdString();
+    }
+}
+
+TEST_F(ControlsTest, EditLimitCountsCharactersOfTheCodePage) {
+    // 252 letters and an emoji: the emoji becomes "?" and fits as the 253rd.
+    Paste(QString(252, QLatin1Char('a')) + QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(edit.Text(), std::string(252, 'a') + "?");
+}
+
+TEST_F(ControlsTest, EditBackgroundTakesFrameworkColourValues) {
+    struct Case {
+        TColor color;
+        QColor shown;
+    };
+    for (const Case& c : {Case{clWhite, QColor(255, 255, 255)}, Case{clGreen, QColor(0, 128, 0)},
+                          Case{clRed, QColor(255, 0, 0)}, Case{0x00563412, QColor(0x12, 0x34, 0x56)}}) {
+        edit.SetColor(c.color);
+        EXPECT_EQ(edit.Color(), c.color);
+        EXPECT_EQ(Line()->palette().color(QPalette::Base), c.shown) << std::hex << c.color;
+    }
+}
+
+TEST_F(ControlsTest, LabelNamesItsControlForScreenReaders) {
+    TLabel label(&form);
+    label.SetCaption("Libellé du premier :");
+    label.SetFocusControl(&edit);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(edit.Handle());
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->text(QAccessible::Name).toStdString(), "Libellé du premier :");
+    // A new caption is what is announced from then on.
+    label.SetCaption("Mot (Français) :");
+    EXPECT_EQ(access->text(QAccessible::Name).toStdString(), "Mot (Français) :");
+}
+
+TEST_F(ControlsTest, AutoSizedLabelFitsEveryCaption) {
+    TLabel label(&form);
+    label.SetBounds(8, 72, 25, 13);
+    for (const char* caption : {"Mot :", "Mot (Autre langue....) :", "Nbre enregistrements : 12345"}) {
+        label.SetCaption(caption);
+        const QFontMetrics metrics(label.Handle()->font());
+        EXPECT_GE(label.Width(), metrics.horizontalAdvance(QString::fromUtf8(caption))) << caption;
+        EXPECT_EQ(label.Left(), 8);
+        EXPECT_EQ(label.Top(), 72);
+    }
+}
+
+TEST_F(ControlsTest, ButtonsRaiseClicksForTheUserOnly) {
+    TButton button(&form);
+    TRadioButton radio1(&form), radio2(&form);
+    radio1.SetBounds(10, 60, 80, 17);
+    radio1.SetCaption("10");
+    radio2.SetBounds(10, 80, 80, 17);
+    radio2.SetCaption("20");
+    std::vector<TObject*> senders;
+    const auto record = [&senders](TObject* sender) { senders.push_back(sender); };
+    button.OnClick = record;
+    radio1.OnClick = record;
+    radio2.OnClick = record;
+
+    radio1.SetChecked(true);
+    radio2.SetChecked(true);
+    button.SetCaption("OK");
+    EXPECT_TRUE(senders.empty());
+    EXPECT_FALSE(radio1.Checked()) << "radio buttons of one parent form one group";
+
+    QTest::mouseClick(button.Handle(), Qt::LeftButton);
+    QTest::mouseClick(radio1.Handle(), Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(senders, (std::vector<TObject*>{&button, &radio1}));
+    EXPECT_TRUE(radio1.Checked());
+    EXPECT_FALSE(radio2.Checked());
+}
+
+TEST_F(ControlsTest, ExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
+    TButton button(&form);
+    int clicks = 0;
+    button.OnClick = [&clicks](TObject*) {
+        if (++clicks == 1) throw std::runtime_error("Accès au fichier refusé");
+    };
+    QTest::mouseClick(button.Handle(), Qt::LeftButton);
+    QTest::mouseClick(button.Handle(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "Accès au fichier refusé.");
+    EXPECT_EQ(boxes[0].Icon, TMsgIcon::Error);
+
+    button.OnClick = [](TObject*) { throw 42; };
+    QTest::mouseClick(button.Handle(), Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Icon, TMsgIcon::Error);
+}
+
+TEST_F(ControlsTest, TabFollowsTabOrderAndSkipsControlsWithoutTabStop) {
+    TEdit first(&form), noStop(&form), hidden(&form);
+    TGroupBox group(&form);
+    TEdit inner2(&group), inner1(&group);
+    TButton last(&form);
+    first.SetTabOrder(0);
+    noStop.SetTabOrder(1);
+    noStop.SetTabStop(false);
+    group.SetTabOrder(2);
+    inner1.SetTabOrder(0);
+    inner2.SetTabOrder(1);
+    hidden.SetTabOrder(3);
+    hidden.SetVisible(false);
+    last.SetTabOrder(4);
+    edit.SetTabOrder(5);
+    form.ApplyTabOrder();
+
+    first.Handle()->setFocus();
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(form.Handle()->focusWidget(), Qt::Key_Tab);
+        visited.push_back(form.Handle()->focusWidget());
+    }
+    EXPECT_EQ(visited, (std::vector<QWidget*>{inner1.Handle(), inner2.Handle(), last.Handle(),
+                                              edit.Handle(), first.Handle()}));
+}
+
+}  // namespace
