@@ -1,0 +1,182 @@
+// A main window started in a fresh working directory of its own, with every
+// message box recorded, and the user's ways of acting on it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Recorder.h"
+#include "ui/Unit1.h"
+
+// Root ignores permission bits. This takes away, for the life of the guard,
+// the capabilities that let it, so that a read-only file refuses root too.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced() {
+        if (::geteuid() != 0) {
+            active_ = true;
+            return;
+        }
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+        dropped_ = active_;
+    }
+    ~PermissionsEnforced() {
+        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+    bool dropped_ = false;
+};
+
+struct Record {
+    std::string key, term1, term2, comment, extra;
+    bool operator==(const Record&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Record& r) {
+    return out << '{' << r.key << '|' << r.term1 << '|' << r.term2 << '|' << r.comment << '|'
+               << r.extra << '}';
+}
+
+class MainWindowTest : public RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-ui-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        if (Form1 != nullptr) Shutdown();
+        std::filesystem::current_path(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        RecordingTest::TearDown();
+    }
+
+    // The program's start: Form1 is created (FormCreate runs) and shown.
+    void Start() {
+        Application->CreateForm(Form1);
+        Form1->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Handle()));
+    }
+    // The program's end, as after "Quitter": the forms go, FormDestroy runs.
+    void Shutdown() {
+        Application->Terminate();
+        Application->Run();
+    }
+
+    // The user's actions.
+    void Press(Qt::Key key) { QTest::keyClick(Form1->Handle(), key); }
+    void Choose(TMenuItem& item) {
+        auto* bar = static_cast<QMenuBar*>(Form1->MainMenu1.Handle());
+        QAction* top = item.Parent()->Action();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* drop = top->menu();
+        ASSERT_TRUE(drop->isVisible());
+        QTest::mouseClick(drop, Qt::LeftButton, {}, drop->actionGeometry(item.Action()).center());
+    }
+    QComboBox* Selector() { return static_cast<QComboBox*>(Form1->ComboBox1.Handle()); }
+    void Pick(int index) {
+        Selector()->showPopup();
+        QAbstractItemView* view = Selector()->view();
+        const QRect row = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    }
+    // Types over the whole text of the selector, as after Ctrl+A.
+    void TypeInSelector(const QString& text) {
+        QTest::keyClick(Selector(), Qt::Key_A, Qt::ControlModifier);
+        TypeText(Selector(), text);
+    }
+    void BackspaceInSelector() { QTest::keyClick(Selector(), Qt::Key_Backspace); }
+
+    std::vector<std::string> SelectorItems() {
+        std::vector<std::string> items;
+        for (int i = 0; i < Form1->ComboBox1.Items().Count(); ++i) items.push_back(Form1->ComboBox1.Items()[i]);
+        return items;
+    }
+    std::vector<std::string> ErrorTexts() {
+        std::vector<std::string> texts;
+        for (const TMessageBoxInfo& box : boxes) {
+            EXPECT_EQ(box.Icon, TMsgIcon::Error) << box.Text;
+            EXPECT_EQ(box.Caption, "Mnemova");
+            texts.push_back(box.Text);
+        }
+        return texts;
+    }
+
+    // Files of the working directory.
+    static void WriteStore(const std::string& file, const std::vector<Record>& records) {
+        std::filesystem::remove(file);
+        TInfos store(file);
+        for (const Record& r : records) store.Add(r.key, r.term1, r.term2, r.comment, r.extra);
+        store.SaveToFile();
+    }
+    static std::vector<Record> ReadStore(const std::string& file) {
+        TInfos store(file);
+        std::vector<Record> records;
+        while (store.Next()) {
+            const TInfoPtr r = store.Current();
+            records.push_back({std::string(r->Key()), std::string(r->Term1()), std::string(r->Term2()),
+                               std::string(r->Comment()), std::string(r->Extra())});
+        }
+        return records;
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // Each name in the working directory with its size in bytes, sorted.
+    static std::vector<std::pair<std::string, std::uintmax_t>> Listing() {
+        std::vector<std::pair<std::string, std::uintmax_t>> names;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            names.emplace_back(e.path().filename().string(), e.is_regular_file() ? e.file_size() : 0);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void EmptyFolder() {
+        for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());
+    }
+    static Record List(const std::string& name, const std::string& description) {
+        return {name, name, description, "", ""};
+    }
+    static Record Pair(const std::string& first, const std::string& second) {
+        return {first, first, second, "", ""};
+    }
+
+    std::filesystem::path dir_;
+
+private:
+    std::filesystem::path previous_;
+};
+
+inline const std::string kBaseItem = "Base(Fichier de base ne peut-être supprimé)";

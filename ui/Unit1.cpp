@@ -1,0 +1,312 @@
+#include "ui/Unit1.h"
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kEditLimit = 253;  // one less than the 254 characters of a record field
+
+std::string CountText(int count) { return "Nbre enregistrements : " + std::to_string(count); }
+
+// Runs `undo` when its scope is left by an exception, which then goes on its way.
+class OnUnwind {
+public:
+    explicit OnUnwind(std::function<void()> undo)
+        : undo_(std::move(undo)), pending_(std::uncaught_exceptions()) {}
+    OnUnwind(const OnUnwind&) = delete;
+    OnUnwind& operator=(const OnUnwind&) = delete;
+    ~OnUnwind() {
+        if (std::uncaught_exceptions() > pending_) undo_();
+    }
+
+private:
+    std::function<void()> undo_;
+    int pending_;
+};
+
+}  // namespace
+
+std::string ListDisplayText(const TInfo& list) {
+    std::string text(list.Term1());
+    text += '(';
+    text += list.Term2();
+    text += ')';
+    return text;
+}
+
+std::string ListNameOf(std::string_view displayText) {
+    const auto p = displayText.find('(');
+    return p == std::string_view::npos ? std::string() : std::string(displayText.substr(0, p));
+}
+
+std::string ListFileName(std::string_view name) {
+    if (name.find_first_of("/\\") != std::string_view::npos) throw EInOutError(3);
+    return std::string(name) + ".vqz";
+}
+
+TForm1::TForm1(TComponent* Owner)
+    : TForm(Owner),
+      Label1(this),
+      Label2(this),
+      Label7(this),
+      Edit1(this),
+      Edit2(this),
+      GroupBox1(this),
+      Label3(&GroupBox1),
+      Label4(&GroupBox1),
+      Label5(&GroupBox1),
+      Label6(&GroupBox1),
+      Label8(&GroupBox1),
+      Edit3(&GroupBox1),
+      Edit4(&GroupBox1),
+      Button2(&GroupBox1),
+      Edit5(&GroupBox1),
+      Button5(&GroupBox1),
+      ComboBox1(this),
+      Button1(this),
+      Button4(this),
+      Button3(this),
+      MainMenu1(this),
+      N1(&MainMenu1),
+      Nouvelleliste1(&N1),
+      Nombredequestions1(&N1),
+      AfficherReponsesBonnesFausses1(&N1),
+      Q1(&N1),
+      Mode1(&MainMenu1),
+      Enregistrement1(&Mode1),
+      Lecture1(&Mode1),
+      Interrogationsur2imemot1(&Mode1),
+      Interrogationsur1iermot1(&Mode1),
+      Aproposde1(&MainMenu1),
+      MnemovaV1001(&Aproposde1) {
+    SetCaption("Mnemova ");
+    SetBorderStyle(TFormBorderStyle::bsSingle);
+    SetPosition(TPosition::poScreenCenter);
+    SetColor(clBtnFace);
+    SetClientSize(435, 416);
+
+    Label1.SetBounds(17, 40, 90, 13);
+    Label1.SetCaption("Libellé du premier :");
+    Label1.SetFocusControl(&Edit1);
+    Label2.SetBounds(17, 67, 100, 13);
+    Label2.SetCaption("Libellé du deuxieme :");
+    Label2.SetFocusControl(&Edit2);
+    Label7.SetBounds(20, 101, 69, 13);
+    Label7.SetCaption("Liste actuelle :");
+    Label7.SetFocusControl(&ComboBox1);
+
+    Edit1.SetBounds(131, 37, 287, 21);
+    Edit1.SetText("Français");
+    Edit1.SetMaxLength(kEditLimit);
+    Edit1.SetTabStop(false);
+    Edit1.SetTabOrder(0);
+    Edit2.SetBounds(131, 64, 287, 21);
+    Edit2.SetText("Autre langue....");
+    Edit2.SetMaxLength(kEditLimit);
+    Edit2.SetTabStop(false);
+    Edit2.SetTabOrder(1);
+
+    GroupBox1.SetBounds(8, 120, 419, 217);
+    GroupBox1.SetCaption("Données");
+    GroupBox1.SetTabOrder(2);
+    Label3.SetBounds(8, 72, 25, 13);
+    Label3.SetCaption("Mot :");
+    Label3.SetFocusControl(&Edit3);
+    Label4.SetBounds(8, 112, 25, 13);
+    Label4.SetCaption("Mot :");
+    Label4.SetFocusControl(&Edit4);
+    Label5.SetBounds(8, 157, 111, 13);
+    Label5.SetCaption("Nbre enregistrements :");
+    Label6.SetBounds(8, 131, 70, 13);
+    Label6.SetCaption("Commentaire :");
+    Label6.SetFocusControl(&Edit5);
+    Label8.SetBounds(3, 24, 310, 23);
+    Label8.SetFont({"Tahoma", 19, true, clGreen});
+    Label8.SetCaption("Reponses Bonnes 0 , Fausses : 0");
+    Label8.SetVisible(false);
+
+    Edit3.SetBounds(136, 72, 274, 21);
+    Edit3.SetMaxLength(kEditLimit);
+    Edit3.SetColor(clWhite);
+    Edit3.SetTabOrder(0);
+    Edit4.SetBounds(136, 112, 274, 21);
+    Edit4.SetMaxLength(kEditLimit);
+    Edit4.SetTabOrder(1);
+    Button2.SetBounds(332, 160, 75, 25);
+    Button2.SetCaption("Suivant->");
+    Button2.SetVisible(false);
+    Button2.SetTabOrder(3);
+    Edit5.SetBounds(136, 136, 274, 21);
+    Edit5.SetMaxLength(kEditLimit);
+    Edit5.SetTabOrder(2);
+    Button5.SetBounds(251, 160, 75, 25);
+    Button5.SetCaption("<-Précédent");
+    Button5.SetVisible(false);
+    Button5.SetTabOrder(4);
+
+    ComboBox1.SetBounds(131, 93, 287, 21);
+    ComboBox1.SetSorted(true);
+    ComboBox1.SetItemHeight(13);
+    ComboBox1.SetText("Base (Fichier de base ne peut-être supprimé)");
+    ComboBox1.SetTabStop(false);
+    ComboBox1.SetTabOrder(3);
+    ComboBox1.OnChange = [this](TObject* Sender) { ComboBox1Change(Sender); };
+
+    Button1.SetBounds(176, 343, 75, 25);
+    Button1.SetCaption("Enregistrer");
+    Button1.SetTabOrder(4);
+    Button4.SetBounds(8, 343, 75, 25);
+    Button4.SetCaption("Supprimer");
+    Button4.SetVisible(false);
+    Button4.SetTabOrder(5);
+    Button3.SetBounds(352, 343, 75, 25);
+    Button3.SetCaption("Modifier");
+    Button3.SetVisible(false);
+    Button3.SetTabOrder(6);
+
+    N1.SetCaption("Fichier");
+    Nouvelleliste1.SetCaption("Gestion  des listes...");
+    Nouvelleliste1.SetShortCut(vkF2);
+    Nombredequestions1.SetCaption("Nombre de mots par interrogation...");
+    Nombredequestions1.SetShortCut(vkF5);
+    AfficherReponsesBonnesFausses1.SetCaption("Afficher Réponses Bonnes/Fausses");
+    AfficherReponsesBonnesFausses1.SetShortCut(vkF3);
+    AfficherReponsesBonnesFausses1.SetAutoCheck(true);
+    AfficherReponsesBonnesFausses1.SetChecked(true);
+    Q1.SetCaption("Quitter");
+    Q1.SetShortCut(vkF4);
+    Q1.OnClick = [this](TObject* Sender) { Q1Click(Sender); };
+
+    Mode1.SetCaption("Mode");
+    Enregistrement1.SetCaption("Enregistrement");
+    Enregistrement1.SetShortCut(vkF6);
+    Lecture1.SetCaption("Lecture");
+    Lecture1.SetShortCut(vkF7);
+    Interrogationsur2imemot1.SetCaption("Interrogation sur 2ième mot");
+    Interrogationsur2imemot1.SetShortCut(vkF8);
+    Interrogationsur1iermot1.SetCaption("Interrogation sur 1ier mot");
+    Interrogationsur1iermot1.SetShortCut(vkF9);
+    for (TMenuItem* item :
+         {&Enregistrement1, &Lecture1, &Interrogationsur2imemot1, &Interrogationsur1iermot1}) {
+        item->SetRadioItem(true);
+    }
+    Enregistrement1.SetChecked(true);
+    Enregistrement1.OnClick = [this](TObject* Sender) { Enregistrement1Click(Sender); };
+
+    Aproposde1.SetCaption("A propos de...");
+    MnemovaV1001.SetCaption("Mnemova ");
+
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnDestroy = [this](TObject* Sender) { FormDestroy(Sender); };
+    DoCreate();
+}
+
+TForm1::~TForm1() { DoDestroy(); }
+
+void TForm1::FormCreate(TObject*) {
+    // Nothing is written while starting.
+    InfoStore = std::make_unique<TInfos>("info.vqz");
+    QuizStore = std::make_unique<TInfos>("random.vqz");
+    ListsStore = std::make_unique<TInfos>("listes.vqz");
+    LabelsRecord = InfoStore->Find(kLabelsKey);
+    Form2 = std::make_unique<TForm2>(this);
+    Form3 = std::make_unique<TForm3>(this);
+    Form4 = std::make_unique<TForm4>(this);
+    QuestionsPerQuiz = 20;
+    if (ListsStore->Count() == 0) {
+        ListsStore->Add("Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
+    }
+    ListsStore->Rewind();
+    ComboBox1.Items().Clear();
+    while (ListsStore->Next()) ComboBox1.Items().Add(ListDisplayText(*ListsStore->Current()));
+    // The first in sorted order, which need not be Base.
+    ComboBox1.SetItemIndex(0);
+    OpenSelectedList();
+    Mode = ModeEntry;
+    if (LabelsRecord) {
+        Edit1.SetText(LabelsRecord->Term1());
+        Edit2.SetText(LabelsRecord->Term2());
+    } else {
+        InfoStore->Add(kLabelsKey, Edit1.Text(), Edit2.Text(), "", "");
+        LabelsRecord = InfoStore->Find(kLabelsKey);
+    }
+    Label3.SetCaption("Mot (" + std::string(LabelsRecord->Term1()) + ") :");
+    Label4.SetCaption("Mot (" + std::string(LabelsRecord->Term2()) + ") :");
+    Label5.SetCaption(CountText(CurrentList->Count()));
+    Label8.SetVisible(false);
+    Button5.SetVisible(false);
+}
+
+void TForm1::OpenSelectedList() {
+    Counter = 0;
+    GoodCount = 0;
+    WrongCount = 0;
+    const int selected = ComboBox1.ItemIndex();
+    const std::string text = selected >= 0 ? ComboBox1.Items()[selected] : std::string();
+    if (CurrentList) {
+        // The list stays open when it cannot be written; the selector goes back
+        // to it, so that it shows the list that new pairs go to.
+        OnUnwind restore([this] { RestoreSelector(); });
+        CurrentList->SaveToFile();
+    }
+    CurrentList.reset();
+    CurrentList = std::make_unique<TInfos>(ListFileName(ListNameOf(text)));
+    openText_ = ComboBox1.Text();
+    openWasItem_ = selected >= 0;
+    Edit3.SetText("");
+    Edit4.SetText("");
+    Edit5.SetText("");
+    CurrentList->Rewind();
+    Label5.SetCaption(CountText(CurrentList->Count()));
+}
+
+void TForm1::RestoreSelector() {
+    const int item = openWasItem_ ? ComboBox1.Items().IndexOf(openText_) : -1;
+    if (item >= 0) {
+        ComboBox1.SetItemIndex(item);
+    } else {
+        ComboBox1.SetItemIndex(-1);
+        ComboBox1.SetText(openText_);
+    }
+}
+
+void TForm1::ComboBox1Change(TObject*) { OpenSelectedList(); }
+
+void TForm1::Enregistrement1Click(TObject*) {
+    Mode = ModeEntry;
+    Enregistrement1.SetChecked(true);
+    if (!CurrentList) OpenSelectedList();
+    Button1.SetVisible(true);
+    Button2.SetVisible(false);
+    Button3.SetVisible(false);
+    Button4.SetVisible(false);
+    Button5.SetVisible(false);
+    ComboBox1.SetEnabled(true);
+    Edit3.SetColor(clWhite);
+    Edit4.SetColor(clWhite);
+    Label8.SetVisible(false);
+}
+
+void TForm1::Q1Click(TObject*) { Application->Terminate(); }
+
+void TForm1::FormDestroy(TObject*) {
+    // Every store that exists is written, each on its own, so that one that
+    // fails costs the others nothing; each failure gets its error box.
+    if (CurrentList) {
+        Guard([this] { CurrentList->SaveToFile(); });
+        CurrentList.reset();
+    }
+    if (InfoStore) Guard([this] { InfoStore->SaveToFile(); });
+    if (ListsStore) Guard([this] { ListsStore->SaveToFile(); });
+    if (QuizStore) {
+        QuizStore->Clear();
+        Guard([this] { QuizStore->SaveToFile(); });
+    }
+    InfoStore.reset();
+    ListsStore.reset();
+    QuizStore.reset();
+}

@@ -1,0 +1,104 @@
+// The main window: the list selector, the language labels, the fields of one
+// entry, the menu of modes, and the stores it keeps for the whole run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "FichierGest.h"
+#include "ui/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit4.h"
+#include "vcl/Vcl.h"
+
+inline constexpr int ModeEntry = 0;
+inline constexpr int ModeReading = 1;
+inline constexpr int ModeQuizSecond = 2;
+inline constexpr int ModeQuizFirst = 3;
+
+// Key of the record in "info.vqz" that holds the two language labels.
+inline constexpr std::string_view kLabelsKey = "info1251616112";
+
+// A list as both selectors show it: its name, "(", its description, ")".
+std::string ListDisplayText(const TInfo& list);
+// The list name of a selector text: what comes before its first "(", else "".
+std::string ListNameOf(std::string_view displayText);
+// The file of a list, in the working directory. A name holding a path
+// separator would reach elsewhere and is refused with code 3.
+std::string ListFileName(std::string_view name);
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(TComponent* Owner);
+    ~TForm1() override;
+
+    // Controls, in the order of creation.
+    TLabel Label1;
+    TLabel Label2;
+    TLabel Label7;
+    TEdit Edit1;
+    TEdit Edit2;
+    TGroupBox GroupBox1;
+    TLabel Label3;
+    TLabel Label4;
+    TLabel Label5;
+    TLabel Label6;
+    TLabel Label8;
+    TEdit Edit3;
+    TEdit Edit4;
+    TButton Button2;
+    TEdit Edit5;
+    TButton Button5;
+    TComboBox ComboBox1;
+    TButton Button1;
+    TButton Button4;
+    TButton Button3;
+    TMainMenu MainMenu1;
+    TMenuItem N1;
+    TMenuItem Nouvelleliste1;
+    TMenuItem Nombredequestions1;
+    TMenuItem AfficherReponsesBonnesFausses1;
+    TMenuItem Q1;
+    TMenuItem Mode1;
+    TMenuItem Enregistrement1;
+    TMenuItem Lecture1;
+    TMenuItem Interrogationsur2imemot1;
+    TMenuItem Interrogationsur1iermot1;
+    TMenuItem Aproposde1;
+    TMenuItem MnemovaV1001;
+
+    // State of the run. A store that could not be loaded stays absent.
+    std::unique_ptr<TInfos> InfoStore;
+    std::unique_ptr<TInfos> QuizStore;
+    std::unique_ptr<TInfos> ListsStore;
+    std::unique_ptr<TInfos> CurrentList;
+    TInfoPtr LabelsRecord;
+    TInfoPtr ShownRecord;
+    int Mode = ModeEntry;
+    int ModeListSize = 0;
+    int Counter = 0;
+    int GoodCount = 0;
+    int WrongCount = 0;
+    bool AwaitingAnswer = false;
+    int QuestionsPerQuiz = 0;
+    std::unique_ptr<TForm2> Form2;
+    std::unique_ptr<TForm3> Form3;
+    std::unique_ptr<TForm4> Form4;
+
+    void FormCreate(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+    void OpenSelectedList();
+    void ComboBox1Change(TObject* Sender);
+    void Enregistrement1Click(TObject* Sender);
+    void Q1Click(TObject* Sender);
+
+private:
+    void RestoreSelector();
+
+    // What the selector showed when CurrentList was opened.
+    std::string openText_;
+    bool openWasItem_ = false;
+};
+
+extern TForm1* Form1;
