@@ -18,8 +18,6 @@ using vcl::ToQt;
 
 namespace {
 
-// Declared first so that it goes last: forms left at exit still find Qt alive.
-std::unique_ptr<QApplication> theQtApplication;
 TApplication theApplication;
 TModalReceiver theReceiver;
 
@@ -252,7 +250,9 @@ void TApplication::Initialize() {
         static int argc = 1;
         static char name[] = "mnemova";
         static char* argv[] = {name, nullptr};
-        theQtApplication = std::make_unique<QApplication>(argc, argv);
+        // Never destroyed: after main has returned, Qt's own globals are gone
+        // and its teardown would crash; the process ends right after anyway.
+        new QApplication(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     UseProgramFont();
