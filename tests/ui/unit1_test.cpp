@@ -212,7 +212,15 @@ TEST_P(QuitTest, EndsWithoutAQuestionAndWritesTheStores) {
     EXPECT_EQ(Listing(), kFirstRunFiles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, QuitTest, ::testing::Values(Quit::Menu, Quit::Key, Quit::CloseBox));
+INSTANTIATE_TEST_SUITE_P(Ways, QuitTest, ::testing::Values(Quit::Menu, Quit::Key, Quit::CloseBox),
+                         [](const ::testing::TestParamInfo<Quit>& way) {
+                             switch (way.param) {
+                                 case Quit::Menu: return std::string("Quitter");
+                                 case Quit::Key: return std::string("F4");
+                                 case Quit::CloseBox: return std::string("CloseBox");
+                             }
+                             return std::string();
+                         });
 
 // Mends -------------------------------------------------------------------------
 
