@@ -1,26 +1,15 @@
 // Windows-1252 <-> UTF-8. The five bytes that Windows-1252 leaves unassigned
 // map to the C1 control of the same value, so the mapping covers all 256 bytes
 // and a file read and written back keeps every byte.
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "Cp1252.h"
 #include "FichierGest.h"
 
+using namespace cp1252;
+
 namespace {
-
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
-
-constexpr char32_t ByteToCodePoint(unsigned char b) {
-    return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char32_t{b};
-}
 
 // The Windows-1252 byte of a code point, or '?' when it has none.
 unsigned char CodePointToByte(char32_t cp) {
@@ -92,52 +81,7 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-// The UTF-8 form of each byte: its length, then up to three bytes.
-constexpr std::array<std::array<unsigned char, 4>, 256> MakeUtf8Forms() {
-    std::array<std::array<unsigned char, 4>, 256> forms{};
-    for (int b = 0; b < 256; ++b) {
-        const char32_t cp = ByteToCodePoint(static_cast<unsigned char>(b));
-        auto& f = forms[static_cast<std::size_t>(b)];
-        if (cp < 0x80) {
-            f = {1, static_cast<unsigned char>(cp), 0, 0};
-        } else if (cp < 0x800) {
-            f = {2, static_cast<unsigned char>(0xC0 | (cp >> 6)), static_cast<unsigned char>(0x80 | (cp & 0x3F)), 0};
-        } else {
-            f = {3, static_cast<unsigned char>(0xE0 | (cp >> 12)),
-                 static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<unsigned char>(0x80 | (cp & 0x3F))};
-        }
-    }
-    return forms;
-}
-constexpr auto kUtf8Forms = MakeUtf8Forms();
-
 }  // namespace
-
-char* DecodeCp1252(std::string_view bytes, char* out) {
-    const char* in = bytes.data();
-    const char* const last = in + bytes.size();
-    while (in < last) {
-        // Eight bytes at a time: the ASCII run before the first high byte is
-        // copied whole, then that byte is decoded on its own.
-        std::uint64_t word;
-        std::memcpy(&word, in, 8);
-        std::memcpy(out, &word, 8);
-        const auto valid = static_cast<int>(std::min<std::ptrdiff_t>(last - in, 8));
-        std::uint64_t high = word & 0x8080808080808080u;
-        if (valid < 8) high &= (std::uint64_t{1} << (valid * 8)) - 1;
-        if constexpr (std::endian::native != std::endian::little) high = high ? 1 : 0;
-        if (high == 0) {
-            in += valid, out += valid;
-            continue;
-        }
-        const int ascii = std::countr_zero(high) / 8;
-        in += ascii, out += ascii;
-        const auto& form = kUtf8Forms[static_cast<unsigned char>(*in++)];
-        std::memcpy(out, form.data() + 1, kMaxUtf8PerByte);
-        out += form[0];
-    }
-    return out;
-}
 
 std::size_t EncodeCp1252(std::string_view text, char* out, std::size_t cap) {
     std::size_t n = 0;

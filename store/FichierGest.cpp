@@ -90,26 +90,28 @@ void TInfos::LoadFromFile() {
     auto loaded = std::make_shared<LoadedRecords>();
     loaded->infos.resize(static_cast<std::size_t>(records));
     const std::size_t perBlock = static_cast<std::size_t>(std::min<std::uint64_t>(records, kRecordsPerBlock));
-    std::string block(perBlock * kRecordSize + kDecodeOverread, '\0');
-    std::string text(perBlock * 5 * kFieldCapacity * kMaxUtf8PerByte + kDecodeOverread, '\0');
+    // Left uninitialised: every byte is written before it is read, but for
+    // the over-read of decoding, whose values do not matter.
+    const std::unique_ptr<char[]> block(new char[perBlock * kRecordSize + kDecodeOverread]);
+    const std::unique_ptr<char[]> text(new char[perBlock * 5 * kFieldCapacity * kMaxUtf8PerByte + kDecodeOverread]);
     std::vector<std::size_t> starts(perBlock);
     for (std::size_t done = 0; done < records;) {
         const auto batch = static_cast<std::size_t>(std::min<std::uint64_t>(records - done, kRecordsPerBlock));
-        file.ReadExact(block.data(), batch * kRecordSize);
-        char* end = text.data();
+        file.ReadExact(block.get(), batch * kRecordSize);
+        char* end = text.get();
         for (std::size_t r = 0; r < batch; ++r) {
-            const char* rec = block.data() + r * kRecordSize;
+            const char* rec = block.get() + r * kRecordSize;
             TInfo& info = loaded->infos[done + r];
             char* const start = end;
-            starts[r] = static_cast<std::size_t>(start - text.data());
+            starts[r] = static_cast<std::size_t>(start - text.get());
             for (int f = 0; f < 5; ++f) {
                 end = DecodeCp1252(FieldText(rec + f * kFieldSize), end);
                 info.end_[f] = static_cast<std::uint16_t>(end - start);
             }
         }
-        const auto used = static_cast<std::size_t>(end - text.data());
+        const auto used = static_cast<std::size_t>(end - text.get());
         auto& chunk = loaded->texts.emplace_back(new char[used + 1]);
-        std::memcpy(chunk.get(), text.data(), used);
+        std::memcpy(chunk.get(), text.get(), used);
         for (std::size_t r = 0; r < batch; ++r) loaded->infos[done + r].text_ = chunk.get() + starts[r];
         done += batch;
     }
