@@ -1,7 +1,5 @@
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -9,37 +7,10 @@
 #include <string>
 
 #include "FichierGest.h"
+#include "Permissions.h"
 #include "TempDir.h"
 
 namespace {
-
-// Root ignores permission bits. This takes away, for the life of the guard,
-// the capabilities that let it, so that a read-only file refuses root too.
-class PermissionsEnforced {
-public:
-    PermissionsEnforced() {
-        if (::geteuid() != 0) {
-            active_ = true;
-            return;
-        }
-        header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
-        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-        dropped_ = active_;
-    }
-    ~PermissionsEnforced() {
-        if (dropped_) ::syscall(SYS_capset, &header_, saved_);
-    }
-    bool Active() const { return active_; }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-    bool dropped_ = false;
-};
 
 // Limits the size of files this process may write, as a full disk would.
 class FileSizeLimit {
