@@ -8,21 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "ScratchDir.h"
+
 class InTempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::all, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
 
     static std::string ReadBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -41,8 +30,5 @@ protected:
         return names;
     }
 
-    std::filesystem::path dir_;
-
-private:
-    std::filesystem::path previous_;
+    ScratchDir dir_;
 };

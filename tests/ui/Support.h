@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Permissions.h"
+#include "ScratchDir.h"
 #include "Recorder.h"
 #include "ui/Unit1.h"
 
@@ -35,17 +37,11 @@ class MainWindowTest : public RecordingTest {
 protected:
     void SetUp() override {
         RecordingTest::SetUp();
-        previous_ = std::filesystem::current_path();
-        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-ui-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        dir_.emplace("mnemova-ui");
     }
     void TearDown() override {
         if (Form1 != nullptr) Shutdown();
-        std::filesystem::current_path(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        dir_.reset();
         RecordingTest::TearDown();
     }
 
@@ -143,10 +139,7 @@ protected:
         return {first, first, second, "", ""};
     }
 
-    std::filesystem::path dir_;
-
-private:
-    std::filesystem::path previous_;
+    std::optional<ScratchDir> dir_;
 };
 
 inline const std::string kBaseItem = "Base(Fichier de base ne peut-être supprimé)";
