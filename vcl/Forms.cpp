@@ -13,6 +13,13 @@
 
 #include "QtBridge.h"
 
+#ifndef _WIN32
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 using vcl::FromQt;
 using vcl::ToQt;
 
@@ -245,6 +252,39 @@ bool TForm::CloseRequested() {
 
 // The application ------------------------------------------------------------
 
+#ifndef _WIN32
+namespace {
+
+int quitSignalPipe[2] = {-1, -1};
+
+extern "C" void OnQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe[1], &byte, 1);
+}
+
+// The end of the desktop session, or a plain `kill`, asks the program to
+// quit: it then ends as by its own menu and writes its files, rather than
+// losing what was typed since they were last written.
+void QuitOnSignals() {
+    if (quitSignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, quitSignalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(quitSignalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte;
+        [[maybe_unused]] const ssize_t got = ::read(quitSignalPipe[0], &byte, 1);
+        Application->Terminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+#endif
+
 void TApplication::Initialize() {
     if (QApplication::instance() == nullptr) {
         static int argc = 1;
@@ -256,6 +296,9 @@ void TApplication::Initialize() {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     UseProgramFont();
+#ifndef _WIN32
+    QuitOnSignals();
+#endif
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> forget) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 
 #include "Support.h"
@@ -191,7 +192,7 @@ TEST_F(StartTest, ReadOnlyListFileLeavesNoListOpen) {
 }
 
 // Every way of ending the program writes the same files.
-enum class Quit { Menu, Key, CloseBox };
+enum class Quit { Menu, Key, CloseBox, Signal };
 
 class QuitTest : public MainWindowTest, public ::testing::WithParamInterface<Quit> {};
 
@@ -204,6 +205,8 @@ TEST_P(QuitTest, EndsWithoutAQuestionAndWritesTheStores) {
             case Quit::Key: Press(Qt::Key_F4); break;
             // What the close button, Alt+F4 and the system menu ask of the window.
             case Quit::CloseBox: Form1->Handle()->close(); break;
+            // What the desktop sends when the session ends.
+            case Quit::Signal: ::raise(SIGTERM); break;
         }
     });
     Application->Run();
@@ -212,12 +215,13 @@ TEST_P(QuitTest, EndsWithoutAQuestionAndWritesTheStores) {
     EXPECT_EQ(Listing(), kFirstRunFiles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, QuitTest, ::testing::Values(Quit::Menu, Quit::Key, Quit::CloseBox),
+INSTANTIATE_TEST_SUITE_P(Ways, QuitTest, ::testing::Values(Quit::Menu, Quit::Key, Quit::CloseBox, Quit::Signal),
                          [](const ::testing::TestParamInfo<Quit>& way) {
                              switch (way.param) {
                                  case Quit::Menu: return std::string("Quitter");
                                  case Quit::Key: return std::string("F4");
                                  case Quit::CloseBox: return std::string("CloseBox");
+                                 case Quit::Signal: return std::string("SIGTERM");
                              }
                              return std::string();
                          });
