@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include "Controls.h"
@@ -43,12 +44,9 @@ struct TComboBox::Impl {
     bool quiet = false;  // our own change to the edit is under way
 
     void SetEditText(const QString& text) {
-        const bool wasQuiet = quiet;
-        quiet = true;
-        filter->programmatic = true;
+        const QScopedValueRollback keepQuiet(quiet, true);
+        const QScopedValueRollback keepProgrammatic(filter->programmatic, true);
         edit->setText(text);
-        filter->programmatic = false;
-        quiet = wasQuiet;
     }
 };
 
@@ -93,10 +91,10 @@ std::string TComboBox::Text() const { return FromQt(impl_->edit->text()); }
 void TComboBox::SetText(std::string_view text) { impl_->SetEditText(ToQt(text)); }
 
 void TComboBox::SetItemIndex(int index) {
-    const bool wasQuiet = impl_->quiet;
-    impl_->quiet = true;
-    impl_->box->setCurrentIndex(index >= 0 && index < impl_->box->count() ? index : -1);
-    impl_->quiet = wasQuiet;
+    {
+        const QScopedValueRollback keepQuiet(impl_->quiet, true);
+        impl_->box->setCurrentIndex(index >= 0 && index < impl_->box->count() ? index : -1);
+    }
     itemIndex_ = impl_->box->currentIndex();
     // Qt leaves a stale text when the index goes to -1 from -1.
     if (itemIndex_ < 0) impl_->SetEditText(QString());
@@ -112,10 +110,10 @@ void TComboBox::SelectQuietly(int index) {
     const int cursor = edit->cursorPosition();
     const int selStart = edit->selectionStart();
     const int selLength = static_cast<int>(edit->selectedText().size());
-    const bool wasQuiet = impl_->quiet;
-    impl_->quiet = true;
-    impl_->box->setCurrentIndex(index);
-    impl_->quiet = wasQuiet;
+    {
+        const QScopedValueRollback keepQuiet(impl_->quiet, true);
+        impl_->box->setCurrentIndex(index);
+    }
     itemIndex_ = impl_->box->currentIndex();
     if (edit->text() != text) {
         impl_->SetEditText(text);
@@ -144,9 +142,10 @@ bool TComboBox::HandleKey(QEvent* event) {
     QLineEdit* edit = impl_->edit;
 
     if (key->key() == Qt::Key_Backspace) {
-        impl_->quiet = true;
-        edit->backspace();  // the selection, else the character before the caret
-        impl_->quiet = false;
+        {
+            const QScopedValueRollback keepQuiet(impl_->quiet, true);
+            edit->backspace();  // the selection, else the character before the caret
+        }
         SelectQuietly(-1);
         Dispatch(OnChange, this);
         return true;
@@ -205,12 +204,12 @@ int TComboBoxItems::Add(std::string_view item) {
     const int at = box_.InsertionPoint(item);
     int selected = box_.itemIndex_;
     if (selected >= at) ++selected;
-    const bool wasQuiet = impl.quiet;
-    impl.quiet = true;
-    impl.box->insertItem(at, ToQt(item));
-    // Qt selects the first item put into an empty box; the selection stays ours.
-    impl.box->setCurrentIndex(selected);
-    impl.quiet = wasQuiet;
+    {
+        const QScopedValueRollback keepQuiet(impl.quiet, true);
+        impl.box->insertItem(at, ToQt(item));
+        // Qt selects the first item put into an empty box; the selection stays ours.
+        impl.box->setCurrentIndex(selected);
+    }
     box_.itemIndex_ = selected;
     if (impl.edit->text() != text) impl.SetEditText(text);
     return at;
@@ -219,10 +218,10 @@ int TComboBoxItems::Add(std::string_view item) {
 void TComboBoxItems::Clear() {
     TComboBox::Impl& impl = *box_.impl_;
     const QString text = impl.edit->text();
-    const bool wasQuiet = impl.quiet;
-    impl.quiet = true;
-    impl.box->clear();
-    impl.quiet = wasQuiet;
+    {
+        const QScopedValueRollback keepQuiet(impl.quiet, true);
+        impl.box->clear();
+    }
     box_.itemIndex_ = -1;
     if (impl.edit->text() != text) impl.SetEditText(text);
 }

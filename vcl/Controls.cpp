@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <climits>
 
@@ -169,10 +170,8 @@ TEdit::TEdit(TWinControl* parent)
 std::string TEdit::Text() const { return FromQt(AsEdit(Handle())->text()); }
 
 void TEdit::SetText(std::string_view text) {
-    vcl::EditFilter* filter = FilterOf(Handle());
-    filter->programmatic = true;
+    const QScopedValueRollback programmatic(FilterOf(Handle())->programmatic, true);
     AsEdit(Handle())->setText(ToQt(text));
-    filter->programmatic = false;
 }
 
 int TEdit::MaxLength() const { return FilterOf(Handle())->limit; }
