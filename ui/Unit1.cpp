@@ -12,6 +12,14 @@ constexpr int kEditLimit = 253;  // one less than the 254 characters of a record
 
 std::string CountText(int count) { return "Nbre enregistrements : " + std::to_string(count); }
 
+// The store's last record, where Add puts a new one.
+TInfoPtr LastRecord(TInfos& store) {
+    store.Rewind();
+    while (store.Next()) {
+    }
+    return store.Count() > 0 ? store.Current() : nullptr;
+}
+
 // Runs `undo` when its scope is left by an exception, which then goes on its way.
 class OnUnwind {
 public:
@@ -41,6 +49,11 @@ std::string ListDisplayText(const TInfo& list) {
 std::string ListNameOf(std::string_view displayText) {
     const auto p = displayText.find('(');
     return p == std::string_view::npos ? std::string() : std::string(displayText.substr(0, p));
+}
+
+std::string ProgressText(int counter, int count) {
+    if (counter > count) return "Nbre enregistrements : -element modifié- sur " + std::to_string(count);
+    return "Nbre enregistrements : " + std::to_string(counter) + " sur " + std::to_string(count);
 }
 
 std::string ListFileName(std::string_view name) {
@@ -140,6 +153,7 @@ TForm1::TForm1(TComponent* Owner)
     Button2.SetCaption("Suivant->");
     Button2.SetVisible(false);
     Button2.SetTabOrder(3);
+    Button2.OnClick = [this](TObject* Sender) { Button2Click(Sender); };
     Edit5.SetBounds(136, 136, 274, 21);
     Edit5.SetMaxLength(kEditLimit);
     Edit5.SetTabOrder(2);
@@ -147,6 +161,7 @@ TForm1::TForm1(TComponent* Owner)
     Button5.SetCaption("<-Précédent");
     Button5.SetVisible(false);
     Button5.SetTabOrder(4);
+    Button5.OnClick = [this](TObject* Sender) { Button5Click(Sender); };
 
     ComboBox1.SetBounds(131, 93, 287, 21);
     ComboBox1.SetSorted(true);
@@ -159,14 +174,17 @@ TForm1::TForm1(TComponent* Owner)
     Button1.SetBounds(176, 343, 75, 25);
     Button1.SetCaption("Enregistrer");
     Button1.SetTabOrder(4);
+    Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     Button4.SetBounds(8, 343, 75, 25);
     Button4.SetCaption("Supprimer");
     Button4.SetVisible(false);
     Button4.SetTabOrder(5);
+    Button4.OnClick = [this](TObject* Sender) { Button4Click(Sender); };
     Button3.SetBounds(352, 343, 75, 25);
     Button3.SetCaption("Modifier");
     Button3.SetVisible(false);
     Button3.SetTabOrder(6);
+    Button3.OnClick = [this](TObject* Sender) { Button3Click(Sender); };
 
     N1.SetCaption("Fichier");
     Nouvelleliste1.SetCaption("Gestion  des listes...");
@@ -186,6 +204,7 @@ TForm1::TForm1(TComponent* Owner)
     Enregistrement1.SetShortCut(vkF6);
     Lecture1.SetCaption("Lecture");
     Lecture1.SetShortCut(vkF7);
+    Lecture1.OnClick = [this](TObject* Sender) { Lecture1Click(Sender); };
     Interrogationsur2imemot1.SetCaption("Interrogation sur 2ième mot");
     Interrogationsur2imemot1.SetShortCut(vkF8);
     Interrogationsur1iermot1.SetCaption("Interrogation sur 1ier mot");
@@ -292,6 +311,139 @@ void TForm1::Enregistrement1Click(TObject*) {
 }
 
 void TForm1::Q1Click(TObject*) { Application->Terminate(); }
+
+void TForm1::Button1Click(TObject*) {
+    const std::string label1 = Edit1.Text();
+    const std::string label2 = Edit2.Text();
+    if (label1.empty() || label2.empty()) {
+        ShowMessage("Le libellé du premier element et/ou le deuxième ne peuvent être vide!!!");
+        return;
+    }
+    // Without a labels record (a start-up that failed half-way) the press
+    // stores the labels as a change would, when there is a store to hold them.
+    if (!LabelsRecord || label1 != LabelsRecord->Term1() || label2 != LabelsRecord->Term2()) {
+        if (InfoStore) {
+            InfoStore->DeleteByKey(kLabelsKey);
+            InfoStore->Add(kLabelsKey, label1, label2, "", "");
+            LabelsRecord = LastRecord(*InfoStore);
+        }
+    }
+    const std::string term1 = Edit3.Text();
+    const std::string term2 = Edit4.Text();
+    if (term1.empty() || term2.empty()) return;
+    // No list open after a failed opening, whose error box the user has seen:
+    // the typed pair stays in the edits until a list can take it.
+    if (!CurrentList) return;
+    if (CurrentList->Exists(term1)) {
+        ShowMessage(term1 + " : existe déjà dans le fichier");
+        return;
+    }
+    CurrentList->Add(term1, term1, term2, Edit5.Text(), "");
+    Label5.SetCaption(CountText(CurrentList->Count()));
+}
+
+void TForm1::Lecture1Click(TObject*) {
+    Mode = ModeReading;
+    Edit3.SetColor(clWhite);
+    Edit4.SetColor(clWhite);
+    Lecture1.SetChecked(true);
+    if (!CurrentList) OpenSelectedList();
+    Counter = 0;
+    ModeListSize = CurrentList->Count();
+    Button1.SetVisible(false);
+    if (ModeListSize <= 0) return;
+    Button2.SetVisible(true);
+    Button3.SetVisible(true);
+    Button4.SetVisible(true);
+    ComboBox1.SetEnabled(true);
+    Label8.SetVisible(false);
+    Button5.SetVisible(false);
+    CurrentList->Rewind();
+    CurrentList->Next();
+    ShownRecord = CurrentList->Current();
+    if (!ShownRecord) return;
+    // The entry's own comment too: a comment left over from entry mode would
+    // otherwise be stored as this entry's by a "Modifier" right away.
+    ShowEntry(ShownRecord);
+    ++Counter;
+    Label5.SetCaption(ProgressText(Counter, CurrentList->Count()));
+}
+
+void TForm1::Button2Click(TObject*) {
+    if (Mode == ModeReading) ReadingForward();
+}
+
+void TForm1::Button5Click(TObject*) {
+    if (Mode == ModeReading) ReadingBackward();
+}
+
+void TForm1::ShowEntry(const TInfoPtr& entry) {
+    Edit3.SetText(entry->Term1());
+    Edit4.SetText(entry->Term2());
+    Edit5.SetText(entry->Comment());
+}
+
+void TForm1::ReadingForward() {
+    if (!CurrentList) return;
+    if (CurrentList->Next()) {
+        ShownRecord = CurrentList->Current();
+        if (!ShownRecord) return;
+        ShowEntry(ShownRecord);
+        ++Counter;
+        Button5.SetVisible(true);
+        Label5.SetCaption(ProgressText(Counter, CurrentList->Count()));
+    } else {
+        // Past the last entry: one press that shows nothing new, then the first.
+        CurrentList->Rewind();
+        Counter = 0;
+    }
+}
+
+void TForm1::ReadingBackward() {
+    if (!CurrentList) return;
+    if (CurrentList->Previous()) {
+        ShownRecord = CurrentList->Current();
+        if (!ShownRecord) return;
+        ShowEntry(ShownRecord);
+        --Counter;
+        Label5.SetCaption(ProgressText(Counter, CurrentList->Count()));
+    } else {
+        CurrentList->Rewind();
+        Button5.SetVisible(false);
+        Counter = 0;
+    }
+}
+
+// Puts the cursor before the entry that had the ordinal Counter, so that the
+// entries after a changed one keep their ordinals. False when the list has
+// become too short for that.
+bool TForm1::RepositionAfterChange() {
+    CurrentList->Rewind();
+    for (int i = 1; i < Counter; ++i) {
+        if (!CurrentList->Next()) return false;
+    }
+    return true;
+}
+
+void TForm1::Button3Click(TObject*) {
+    const std::string term1 = Edit3.Text();
+    const std::string term2 = Edit4.Text();
+    if (!CurrentList || !ShownRecord || term1.empty() || term2.empty()) return;
+    // A correction goes to the end of the list.
+    CurrentList->Remove(ShownRecord);
+    CurrentList->Add(term1, term1, term2, Edit5.Text(), "");
+    if (!RepositionAfterChange()) return;
+    ShowMessage("Ok remplacé (Remplacement effectué en fin de liste)");
+    Button2Click(nullptr);
+}
+
+void TForm1::Button4Click(TObject*) {
+    if (!CurrentList || !ShownRecord || Edit3.Text().empty() || Edit4.Text().empty()) return;
+    // The deleted entry stays on show, so that "Modifier" can put it back.
+    CurrentList->Remove(ShownRecord);
+    if (!RepositionAfterChange()) return;
+    ShowMessage("Ok supprimé");
+}
 
 void TForm1::FormDestroy(TObject*) {
     // Every store that exists is written, each on its own, so that one that

@@ -27,6 +27,9 @@ std::string ListNameOf(std::string_view displayText);
 // The file of a list, in the working directory. A name holding a path
 // separator would reach elsewhere and is refused with code 3.
 std::string ListFileName(std::string_view name);
+// "Nbre enregistrements : k sur n" while paging or quizzing; past the end of a
+// list that a correction made longer, the entry is announced as modified.
+std::string ProgressText(int counter, int count);
 
 class TForm1 : public TForm {
 public:
@@ -92,9 +95,19 @@ public:
     void ComboBox1Change(TObject* Sender);
     void Enregistrement1Click(TObject* Sender);
     void Q1Click(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Lecture1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button5Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
 
 private:
     void RestoreSelector();
+    void ShowEntry(const TInfoPtr& entry);
+    void ReadingForward();
+    void ReadingBackward();
+    bool RepositionAfterChange();
 
     // What the selector showed when CurrentList was opened.
     std::string openText_;

@@ -80,6 +80,23 @@ protected:
         TypeText(Selector(), text);
     }
     void BackspaceInSelector() { QTest::keyClick(Selector(), Qt::Key_Backspace); }
+    // A click on a button the user can see.
+    static void Click(TButton& button) {
+        ASSERT_TRUE(button.Handle()->isVisible()) << button.Caption();
+        QTest::mouseClick(button.Handle(), Qt::LeftButton);
+    }
+    // Types over the whole text of an edit, as after Ctrl+A; an empty text clears it.
+    static void TypeInto(TEdit& edit, const QString& text) {
+        QTest::keyClick(edit.Handle(), Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) QTest::keyClick(edit.Handle(), Qt::Key_Delete);
+        TypeText(edit.Handle(), text);
+    }
+    std::vector<std::string> MessageTexts() {
+        std::vector<std::string> texts;
+        for (const TMessageBoxInfo& box : boxes) texts.push_back(box.Text);
+        boxes.clear();
+        return texts;
+    }
 
     std::vector<std::string> SelectorItems() {
         std::vector<std::string> items;

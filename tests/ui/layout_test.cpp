@@ -159,14 +159,14 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         EXPECT_TRUE(item->RadioItem());
     }
 
-    // The show-answers item toggles itself; a mode item does not check itself.
+    // The show-answers item toggles itself; a mode's handler moves the mode mark.
     Press(Qt::Key_F3);
     EXPECT_FALSE(f.AfficherReponsesBonnesFausses1.Checked());
     Choose(f.AfficherReponsesBonnesFausses1);
     EXPECT_TRUE(f.AfficherReponsesBonnesFausses1.Checked());
     Choose(f.Lecture1);
-    EXPECT_FALSE(f.Lecture1.Checked());
-    EXPECT_TRUE(f.Enregistrement1.Checked());
+    EXPECT_TRUE(f.Lecture1.Checked());
+    EXPECT_FALSE(f.Enregistrement1.Checked());
 }
 
 TEST_F(LayoutTest, TabOrderAndLabelsThatNameTheirControls) {
