@@ -1,10 +1,16 @@
 // What a user waits for in the main window on a list of 100,000 pairs, on the
-// offscreen platform: a press of "Enregistrer" (which looks the first term up
-// in the whole list) and a "Modifier" near the end of the list (which takes the
-// entry out, appends the correction and walks the cursor back to its place).
-// Prints each and fails when one takes 10 ms or more.
+// offscreen platform, in one run:
+//   a press of "Enregistrer" (which looks the first term up in the whole list)
+//   and a "Modifier" near the end of the list (which takes the entry out,
+//   appends the correction and walks the cursor back): each < 10 ms;
+//   a quiz start at 50 questions (write the list back, read it again, draw,
+//   copy, write it once more) <= 1.5 x two raw writes and one raw read of the
+//   list's bytes.
+// Prints the figures and fails when a target is missed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <QString>
 #include <QtGlobal>
@@ -12,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ui/Unit1.h"
 #include "vcl/Forms.h"
@@ -20,6 +27,8 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr double kLimitMs = 10.0;
+constexpr double kQuizStartLimit = 1.5;
+constexpr std::size_t kBlock = 1 << 20;
 
 void MakeList() {
     TInfos list("Base.vqz");
@@ -70,8 +79,54 @@ void BM_ModifierNearTheEnd(benchmark::State& state) {
     if (Form1->Counter >= kRecords) state.SkipWithError("ran past the end of the list");
 }
 
+// The floor of a quiz start: the list's bytes written and flushed twice, read once.
+void BM_TwoRawWritesOneRead(benchmark::State& state) {
+    std::string bytes(std::filesystem::file_size("Base.vqz"), '\0');
+    {
+        const int fd = ::open("Base.vqz", O_RDONLY);
+        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        ::close(fd);
+    }
+    std::vector<char> buffer(kBlock);
+    for (auto _ : state) {
+        for (int copy = 0; copy < 2; ++copy) {
+            const int fd = ::open("raw.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            for (std::size_t done = 0; done < bytes.size();) {
+                const std::size_t n = std::min(kBlock, bytes.size() - done);
+                if (::write(fd, bytes.data() + done, n) != static_cast<ssize_t>(n)) std::abort();
+                done += n;
+            }
+            ::fsync(fd);
+            ::close(fd);
+            if (copy == 0) {
+                const int in = ::open("raw.out", O_RDONLY);
+                std::size_t total = 0;
+                for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
+                ::close(in);
+                benchmark::DoNotOptimize(total);
+            }
+        }
+    }
+    std::filesystem::remove("raw.out");
+}
+
+void BM_QuizStart(benchmark::State& state) {
+    Restart();
+    Form1->QuestionsPerQuiz = 50;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Back in entry mode with the list open, as before a first quiz.
+        Form1->Enregistrement1.OnClick(&Form1->Enregistrement1);
+        state.ResumeTiming();
+        Form1->Interrogationsur2imemot1.OnClick(&Form1->Interrogationsur2imemot1);
+    }
+    if (Form1->QuizStore->Count() != 50) state.SkipWithError("no quiz of 50 questions");
+}
+
 BENCHMARK(BM_Enregistrer)->Unit(benchmark::kMillisecond)->Iterations(500);
 BENCHMARK(BM_ModifierNearTheEnd)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(BM_TwoRawWritesOneRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_QuizStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // The screenless platform says so for every window it cannot raise; that is noise here.
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -110,11 +165,20 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(pattern);
 
+    auto& t = collector.times;
     bool ok = true;
-    for (const auto& [name, ms] : collector.times) {
-        const bool pass = ms < kLimitMs;
+    for (const char* name : {"BM_Enregistrer", "BM_ModifierNearTheEnd"}) {
+        if (!t.count(name)) continue;
+        const bool pass = t[name] < kLimitMs;
         ok = ok && pass;
-        std::printf("%-36s %6.2f ms  (target < %.0f ms)  %s\n", name.c_str(), ms, kLimitMs, pass ? "ok" : "MISSED");
+        std::printf("%-40s %6.2f ms  (target < %.0f ms)  %s\n", name, t[name], kLimitMs, pass ? "ok" : "MISSED");
+    }
+    if (t.count("BM_QuizStart") && t.count("BM_TwoRawWritesOneRead")) {
+        const double ratio = t["BM_QuizStart"] / t["BM_TwoRawWritesOneRead"];
+        const bool pass = ratio <= kQuizStartLimit;
+        ok = ok && pass;
+        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "quiz start / 2 raw writes + 1 raw read", ratio,
+                    kQuizStartLimit, pass ? "ok" : "MISSED");
     }
     return ok ? 0 : 1;
 }

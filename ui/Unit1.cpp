@@ -1,5 +1,7 @@
 #include "ui/Unit1.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -54,6 +56,31 @@ std::string ListNameOf(std::string_view displayText) {
 std::string ProgressText(int counter, int count) {
     if (counter > count) return "Nbre enregistrements : -element modifié- sur " + std::to_string(count);
     return "Nbre enregistrements : " + std::to_string(counter) + " sur " + std::to_string(count);
+}
+
+std::vector<int> DrawQuiz(int count, int n, TQuizEngine& engine) {
+    // Candidates are numbered 0 .. count-1 in their order: candidate c is the
+    // entry at position c + 1, and the last candidate is the first entry.
+    std::vector<int> drawnCandidates;  // kept sorted
+    std::vector<int> positions;
+    for (int t = 0; t < n; ++t) {
+        int c = std::uniform_int_distribution<int>(0, count - t - 1)(engine);
+        // The b-th candidate not yet drawn: step over those drawn at or before it.
+        for (const int d : drawnCandidates) {
+            if (d <= c) ++c;
+        }
+        drawnCandidates.insert(std::upper_bound(drawnCandidates.begin(), drawnCandidates.end(), c), c);
+        positions.push_back((c + 1) % count);
+    }
+    return positions;
+}
+
+std::string_view TrimAnswer(std::string_view text) {
+    // Bytes up to 32 never occur inside a multi-byte UTF-8 character.
+    auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= 32; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 std::string ListFileName(std::string_view name) {
@@ -207,8 +234,10 @@ TForm1::TForm1(TComponent* Owner)
     Lecture1.OnClick = [this](TObject* Sender) { Lecture1Click(Sender); };
     Interrogationsur2imemot1.SetCaption("Interrogation sur 2ième mot");
     Interrogationsur2imemot1.SetShortCut(vkF8);
+    Interrogationsur2imemot1.OnClick = [this](TObject* Sender) { Interrogationsur2imemot1Click(Sender); };
     Interrogationsur1iermot1.SetCaption("Interrogation sur 1ier mot");
     Interrogationsur1iermot1.SetShortCut(vkF9);
+    Interrogationsur1iermot1.OnClick = [this](TObject* Sender) { Interrogationsur1iermot1Click(Sender); };
     for (TMenuItem* item :
          {&Enregistrement1, &Lecture1, &Interrogationsur2imemot1, &Interrogationsur1iermot1}) {
         item->SetRadioItem(true);
@@ -370,7 +399,15 @@ void TForm1::Lecture1Click(TObject*) {
 }
 
 void TForm1::Button2Click(TObject*) {
-    if (Mode == ModeReading) ReadingForward();
+    if (Mode == ModeReading) {
+        ReadingForward();
+    } else if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+        if (!AwaitingAnswer) {
+            QuizQuestion();
+        } else if (ShownRecord) {
+            QuizCheck();
+        }
+    }
 }
 
 void TForm1::Button5Click(TObject*) {
@@ -461,4 +498,120 @@ void TForm1::FormDestroy(TObject*) {
     InfoStore.reset();
     ListsStore.reset();
     QuizStore.reset();
+}
+
+void TForm1::Interrogationsur2imemot1Click(TObject*) { StartQuiz(ModeQuizSecond, Interrogationsur2imemot1); }
+
+void TForm1::Interrogationsur1iermot1Click(TObject*) { StartQuiz(ModeQuizFirst, Interrogationsur1iermot1); }
+
+std::string TForm1::ScoreText(std::string_view prefix) const {
+    return std::string(prefix) + std::to_string(GoodCount) + " , Fausses : " + std::to_string(WrongCount);
+}
+
+void TForm1::StartQuiz(int mode, TMenuItem& item) {
+    item.SetChecked(true);
+    Button5.SetVisible(false);
+    // Writes back what was typed, so that the quiz asks from the list on disk.
+    OpenSelectedList();
+    Edit3.SetColor(clWhite);
+    Edit4.SetColor(clWhite);
+    Counter = 0;
+    ModeListSize = CurrentList->Count();
+    Button1.SetVisible(false);
+    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
+    if (ModeListSize > 0) {
+        Mode = mode;
+        Button2.SetVisible(true);
+        Button3.SetVisible(false);
+        Button4.SetVisible(false);
+        ComboBox1.SetEnabled(false);
+        if (showAnswers) Label8.SetVisible(true);
+        BuildQuiz();
+    }
+    if (showAnswers) Label8.SetCaption(ScoreText("Reponses Bonnes "));
+}
+
+void TForm1::BuildQuiz() {
+    // A quiz store that could not be loaded at start-up takes no quiz.
+    if (!QuizStore || !CurrentList) return;
+    const int count = CurrentList->Count();
+    const int n = std::min(QuestionsPerQuiz, count);
+    TQuizEngine engine(quizSeed_ ? *quizSeed_
+                                 : static_cast<std::uint32_t>(
+                                       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    const std::vector<int> drawn = DrawQuiz(count, n, engine);
+    QuizStore->Clear();
+    for (const int p : drawn) {
+        CurrentList->Rewind();
+        for (int i = 0; i <= p; ++i) {
+            if (!CurrentList->Next()) ShowMessage("erreur!!!!");
+        }
+        if (const TInfoPtr r = CurrentList->Current()) {
+            QuizStore->Add(r->Key(), r->Term1(), r->Term2(), r->Comment(), r->Extra());
+        }
+    }
+    // The list stays closed while the quiz runs; it is on disk as it stood.
+    CurrentList->SaveToFile();
+    CurrentList.reset();
+    QuizStore->Rewind();
+    Edit3.SetText("");
+    Edit4.SetText("");
+    Edit5.SetText("");
+    AwaitingAnswer = false;
+}
+
+void TForm1::QuizQuestion() {
+    if (!QuizStore) return;
+    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
+    AnswerField().SetColor(clWhite);
+    Label8.SetVisible(showAnswers);
+    if (showAnswers) Label8.SetCaption(ScoreText("Réponses Bonnes "));
+    const int n = QuizStore->Count();
+    if (QuizStore->Next()) {
+        ShownRecord = QuizStore->Current();
+        if (!ShownRecord) return;
+        if (Mode == ModeQuizSecond) {
+            Edit3.SetText(ShownRecord->Term1());
+            Edit4.SetText("");
+            Edit5.SetText("");
+        } else {
+            Edit3.SetText("");
+            Edit4.SetText(ShownRecord->Term2());
+            Edit5.SetText(ShownRecord->Comment());
+        }
+        AwaitingAnswer = true;
+        ++Counter;
+        if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
+    } else {
+        // End of the test: the same questions again from the first.
+        QuizStore->Rewind();
+        GoodCount = 0;
+        WrongCount = 0;
+        ShowMessage("------------------------FIN DU TEST------------------------");
+        Counter = 0;
+    }
+}
+
+void TForm1::QuizCheck() {
+    TEdit& answer = AnswerField();
+    const std::string typed = answer.Text();
+    const std::string_view expected = Mode == ModeQuizSecond ? ShownRecord->Term2() : ShownRecord->Term1();
+    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
+    if (TrimAnswer(typed) == TrimAnswer(expected)) {
+        ++GoodCount;
+        answer.SetColor(clGreen);
+    } else {
+        ++WrongCount;
+        answer.SetColor(clRed);
+        if (!typed.empty() && showAnswers) {
+            answer.SetText(std::string(expected) + "(et non : " + typed + ")");
+        } else {
+            answer.SetText(expected);
+        }
+    }
+    if (showAnswers) Label8.SetCaption(ScoreText(Mode == ModeQuizSecond ? "Reponses Bonnes " : "Réponses Bonnes "));
+    if (Mode == ModeQuizSecond) Edit5.SetText(ShownRecord->Comment());
+    AwaitingAnswer = false;
+    const int n = QuizStore ? QuizStore->Count() : 0;
+    if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
 }

@@ -2,9 +2,13 @@
 // entry, the menu of modes, and the stores it keeps for the whole run.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FichierGest.h"
 #include "ui/Unit2.h"
@@ -30,6 +34,16 @@ std::string ListFileName(std::string_view name);
 // "Nbre enregistrements : k sur n" while paging or quizzing; past the end of a
 // list that a correction made longer, the entry is announced as modified.
 std::string ProgressText(int counter, int count);
+
+// The engine that draws a quiz.
+using TQuizEngine = std::mt19937;
+// Draws `n` different positions (from 0) of a list of `count` entries. Each
+// step takes a uniform b among the entries not yet drawn, counted from the
+// second entry to the last and then the first, and draws the b-th of them.
+std::vector<int> DrawQuiz(int count, int n, TQuizEngine& engine);
+// An answer or a stored term without the blanks and control characters
+// (codes 0 to 32) around it; any other character, a no-break space too, stays.
+std::string_view TrimAnswer(std::string_view text);
 
 class TForm1 : public TForm {
 public:
@@ -101,6 +115,13 @@ public:
     void Button5Click(TObject* Sender);
     void Button3Click(TObject* Sender);
     void Button4Click(TObject* Sender);
+    void Interrogationsur2imemot1Click(TObject* Sender);
+    void Interrogationsur1iermot1Click(TObject* Sender);
+    void BuildQuiz();
+
+    // Every quiz start seeds its draw afresh from the clock, or from this seed
+    // when one is set, so that a draw can be replayed.
+    void SetQuizSeed(std::optional<std::uint32_t> seed) { quizSeed_ = seed; }
 
 private:
     void RestoreSelector();
@@ -108,10 +129,16 @@ private:
     void ReadingForward();
     void ReadingBackward();
     bool RepositionAfterChange();
+    void StartQuiz(int mode, TMenuItem& item);
+    void QuizQuestion();
+    void QuizCheck();
+    TEdit& AnswerField() { return Mode == ModeQuizSecond ? Edit4 : Edit3; }
+    std::string ScoreText(std::string_view prefix) const;
 
     // What the selector showed when CurrentList was opened.
     std::string openText_;
     bool openWasItem_ = false;
+    std::optional<std::uint32_t> quizSeed_;
 };
 
 extern TForm1* Form1;
