@@ -225,6 +225,9 @@ TForm1::TForm1(TComponent* Owner)
     Q1.SetCaption("Quitter");
     Q1.SetShortCut(vkF4);
     Q1.OnClick = [this](TObject* Sender) { Q1Click(Sender); };
+    Nouvelleliste1.OnClick = [this](TObject* Sender) { Nouvelleliste1Click(Sender); };
+    Nombredequestions1.OnClick = [this](TObject* Sender) { Nombredequestions1Click(Sender); };
+    MnemovaV1001.OnClick = [this](TObject* Sender) { MnemovaV1001Click(Sender); };
 
     Mode1.SetCaption("Mode");
     Enregistrement1.SetCaption("Enregistrement");
@@ -614,4 +617,41 @@ void TForm1::QuizCheck() {
     AwaitingAnswer = false;
     const int n = QuizStore ? QuizStore->Count() : 0;
     if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
+}
+
+void TForm1::Nouvelleliste1Click(TObject*) {
+    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+        ShowMessage("Gestion des listes disponible uniquement en mode lecture ou enregistrement");
+        return;
+    }
+    // Start-up stopped before the lists or the dialog were made.
+    if (!ListsStore || !Form2) return;
+    Form2->ShowLists(*ListsStore);
+    Form2->ShowModal();
+    // Whatever the dialog did, the selector is refilled and lands on the list
+    // that sorts last, which is then opened.
+    ListsStore->Rewind();
+    ComboBox1.SetText("");
+    ComboBox1.Items().Clear();
+    while (ListsStore->Next()) ComboBox1.Items().Add(ListDisplayText(*ListsStore->Current()));
+    ComboBox1.SetItemIndex(ComboBox1.Items().Count() - 1);
+    OpenSelectedList();
+}
+
+void TForm1::Nombredequestions1Click(TObject*) {
+    if (!Form4) return;
+    Form4->ShowModal();
+    // The choice counts however the dialog was closed.
+    const std::pair<const TRadioButton*, int> choices[] = {{&Form4->RadioButton1, 10},
+                                                           {&Form4->RadioButton2, 20},
+                                                           {&Form4->RadioButton3, 30},
+                                                           {&Form4->RadioButton4, 40},
+                                                           {&Form4->RadioButton5, 50}};
+    for (const auto& [button, count] : choices) {
+        if (button->Checked()) QuestionsPerQuiz = count;
+    }
+}
+
+void TForm1::MnemovaV1001Click(TObject*) {
+    if (Form3) Form3->ShowModal();
 }

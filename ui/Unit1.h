@@ -118,6 +118,9 @@ public:
     void Interrogationsur2imemot1Click(TObject* Sender);
     void Interrogationsur1iermot1Click(TObject* Sender);
     void BuildQuiz();
+    void Nouvelleliste1Click(TObject* Sender);
+    void Nombredequestions1Click(TObject* Sender);
+    void MnemovaV1001Click(TObject* Sender);
 
     // Every quiz start seeds its draw afresh from the clock, or from this seed
     // when one is set, so that a draw can be replayed.

@@ -1,9 +1,41 @@
-// The list management dialog.
+// The list management dialog: adds a list, changes its description, removes
+// it from the list of lists. It edits the main window's store of lists in
+// memory; nothing here writes a file.
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "FichierGest.h"
 #include "vcl/Vcl.h"
+
+// The description of a selector text: what lies between its first "(" and its
+// last character, the closing ")".
+std::string ListDescriptionOf(std::string_view displayText);
 
 class TForm2 : public TForm {
 public:
     explicit TForm2(TComponent* Owner);
+
+    // Controls, in the order of creation.
+    TLabel Label1;
+    TEdit Edit1;
+    TLabel Label2;
+    TEdit Edit2;
+    TButton Button2;
+    TButton Button3;
+    TComboBox ComboBox1;
+    TButton Button1;
+    TButton Button4;
+
+    // The store of lists being edited; not owned. Set by ShowLists before
+    // every showing.
+    TInfos* Store = nullptr;
+
+    void ShowLists(TInfos& store);
+    void ComboBox1Change(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
 };
