@@ -7,6 +7,8 @@ namespace {
 constexpr int kEditLimit = 253;  // one less than the 254 characters of a record field
 
 const char* const kBracketRefused = "\"(\" caractère interdit";
+const char* const kFileCharactersRefused =
+    R"(Caractères interdits dans le nom : \ / : * ? " < > |)";
 
 // Where the last character of a UTF-8 text begins.
 std::size_t LastCharacterStart(std::string_view text) {
@@ -23,6 +25,21 @@ std::string ListDescriptionOf(std::string_view displayText) {
     const std::size_t start = bracket == std::string_view::npos ? 0 : bracket + 1;
     const std::size_t end = LastCharacterStart(displayText);
     return end > start ? std::string(displayText.substr(start, end - start)) : std::string();
+}
+
+bool HasForbiddenFileNameCharacter(std::string_view name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (std::string_view(R"(\/:*?"<>|)").find(static_cast<char>(c)) != std::string_view::npos) {
+            return true;
+        }
+        // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F.
+        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TForm2::TForm2(TComponent* Owner)
@@ -125,6 +142,11 @@ void TForm2::Button2Click(TObject*) {
     // The selectors take a list's name back as the text before its first "(".
     if (name.find('(') != std::string::npos) {
         ShowMessage(kBracketRefused);
+        return;
+    }
+    // The name becomes the name of the list's word file.
+    if (HasForbiddenFileNameCharacter(name)) {
+        ShowMessage(kFileCharactersRefused);
         return;
     }
     if (Store->Exists(name)) {

@@ -12,6 +12,9 @@
 // The description of a selector text: what lies between its first "(" and its
 // last character, the closing ")".
 std::string ListDescriptionOf(std::string_view displayText);
+// True when `name` holds a character that no file name may hold on Windows or
+// Linux: \ / : * ? " < > | or a control character.
+bool HasForbiddenFileNameCharacter(std::string_view name);
 
 class TForm2 : public TForm {
 public:

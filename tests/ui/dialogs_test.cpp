@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,12 @@ void Retype(TEdit& edit, const QString& text) {
     QTest::keyClick(edit.Handle(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit.Handle(), Qt::Key_Delete);
     TypeText(edit.Handle(), text);
+}
+// Replaces the whole text of an edit with the clipboard's, as after Ctrl+A, Ctrl+V.
+void PasteOver(TEdit& edit, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit.Handle(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit.Handle(), Qt::Key_V, Qt::ControlModifier);
 }
 void PickIn(TComboBox& box, int index) {
     auto* combo = static_cast<QComboBox*>(box.Handle());
@@ -47,6 +54,7 @@ std::vector<Record> RecordsOf(TInfos& store) {
 const std::string kRemoved =
     "Liste supprimée! (note : le fichier est enlevé de la liste mais non supprimé physiquement)";
 const std::string kBracket = "\"(\" caractère interdit";
+const std::string kFileCharacters = R"(Caractères interdits dans le nom : \ / : * ? " < > |)";
 
 class DialogsTest : public MainWindowTest {
 protected:
@@ -346,6 +354,35 @@ TEST_F(ListsTest, RefusedOperationsChangeNothing) {
         }
     });
     EXPECT_EQ(QString::fromStdString(kBracket).size(), 22);
+}
+
+TEST_F(ListsTest, NamesAFileCannotHoldAreRefused) {
+    const QString refused[] = {
+        QStringLiteral("a\\b"), QStringLiteral("a/b"), QStringLiteral("c:"), QStringLiteral("x*"),
+        QStringLiteral("y?"), QStringLiteral("\"q\""), QStringLiteral("<a"), QStringLiteral("b>"),
+        QStringLiteral("p|q"),
+        // Control characters, pasted.
+        QStringLiteral("tab\there"), QStringLiteral("ligne\nsuivante"), QStringLiteral("del\x7f"),
+        QStringLiteral("c1") + QChar(0x81),  // a byte Windows-1252 leaves unassigned
+    };
+    InListDialog([&](TForm2& d) {
+        for (const QString& name : refused) {
+            SCOPED_TRACE(name.toStdString());
+            boxes.clear();
+            PasteOver(d.Edit1, name);
+            ASSERT_EQ(d.Edit1.Text(), name.toStdString()) << "the edit took it";
+            Retype(d.Edit2, QStringLiteral("d"));
+            Click(d.Button2);
+            EXPECT_EQ(Messages(), std::vector<std::string>{kFileCharacters});
+            EXPECT_EQ(RecordsOf(*Form1->ListsStore), kLists);
+        }
+        // "(" keeps its own message, and is checked first.
+        boxes.clear();
+        Submit(d, d.Button2, QStringLiteral("a(b:c"), QStringLiteral("d"));
+        EXPECT_EQ(Messages(), std::vector<std::string>{kBracket});
+    });
+    Shutdown();
+    EXPECT_EQ(ReadStore("listes.vqz"), kLists);
 }
 
 TEST_F(ListsTest, AnyListCanBeRemovedButTheLast) {
