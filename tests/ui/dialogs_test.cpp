@@ -11,16 +11,10 @@
 
 namespace {
 
-// The user's ways with a dialog's controls, besides the fixture's Click.
+// The user's ways with a dialog's controls, besides the fixture's Click and TypeInto.
 // A radio button takes clicks on its mark and caption, at its left.
 void ClickRadio(TRadioButton& radio) {
     QTest::mouseClick(radio.Handle(), Qt::LeftButton, {}, QPoint(6, 8));
-}
-// Replaces the whole text of an edit, as after Ctrl+A.
-void Retype(TEdit& edit, const QString& text) {
-    QTest::keyClick(edit.Handle(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit.Handle(), Qt::Key_Delete);
-    TypeText(edit.Handle(), text);
 }
 // Replaces the whole text of an edit with the clipboard's, as after Ctrl+A, Ctrl+V.
 void PasteOver(TEdit& edit, const QString& text) {
@@ -73,19 +67,9 @@ protected:
     // Puts a name and a description into the dialog and presses `button`.
     static void Submit(TForm2& d, TButton& button, const QString& name,
                        const QString& description) {
-        Retype(d.Edit1, name);
-        Retype(d.Edit2, description);
+        TypeInto(d.Edit1, name);
+        TypeInto(d.Edit2, description);
         Click(button);
-    }
-    // The texts of the message boxes, each a plain one.
-    std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const TMessageBoxInfo& box : boxes) {
-            EXPECT_EQ(box.Icon, TMsgIcon::None) << box.Text;
-            EXPECT_EQ(box.Caption, "Mnemova");
-            texts.push_back(box.Text);
-        }
-        return texts;
     }
 };
 
@@ -262,7 +246,7 @@ TEST_F(ListsTest, AddedListIsOfferedAndOpenedWhenItSortsLast) {
     InListDialog([&](TForm2& d) {
         PickIn(d.ComboBox1, 0);
         Submit(d, d.Button2, QStringLiteral("Zoo"), QStringLiteral("Animaux du zoo"));
-        EXPECT_EQ(Messages(), std::vector<std::string>{"Liste ajoutée"});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Liste ajoutée"});
         EXPECT_EQ(ItemsOf(d.ComboBox1),
                   (std::vector<std::string>{"animaux(bêtes)", "Base(b)", "Verbes(Liste 1)",
                                             "Zoo(Animaux du zoo)"}));
@@ -294,15 +278,14 @@ TEST_F(ListsTest, NamesAreTakenAsTypedAndComparedWithLetterCase) {
     };
     InListDialog([&](TForm2& d) {
         for (const QString& name : accepted) {
-            boxes.clear();
             Submit(d, d.Button2, name, QStringLiteral("d"));
-            EXPECT_EQ(Messages(), std::vector<std::string>{"Liste ajoutée"}) << name.toStdString();
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Liste ajoutée"})
+                << name.toStdString();
         }
         EXPECT_EQ(Form1->ListsStore->Count(), 8);
         // Removing is exact too: "verbes" goes, Verbes stays.
-        boxes.clear();
         Submit(d, d.Button1, QStringLiteral("verbes"), QString());
-        EXPECT_EQ(Messages(), std::vector<std::string>{kRemoved});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kRemoved});
         EXPECT_TRUE(Form1->ListsStore->Exists("Verbes"));
         EXPECT_FALSE(Form1->ListsStore->Exists("verbes"));
     });
@@ -339,13 +322,12 @@ TEST_F(ListsTest, RefusedOperationsChangeNothing) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.button << " '" << c.name.toStdString() << "' '"
                                               << c.description.toStdString() << "'");
-            boxes.clear();
             TButton& button = std::string(c.button) == "add"      ? d.Button2
                               : std::string(c.button) == "modify" ? d.Button3
                                                                   : d.Button1;
             Submit(d, button, c.name, c.description);
-            EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{}
-                                                    : std::vector<std::string>{c.message});
+            EXPECT_EQ(MessageTexts(), c.message.empty() ? std::vector<std::string>{}
+                                                        : std::vector<std::string>{c.message});
             EXPECT_EQ(RecordsOf(*Form1->ListsStore), kLists);
             EXPECT_EQ(ItemsOf(d.ComboBox1), kItems);
             EXPECT_EQ(d.ComboBox1.ItemIndex(), 1);
@@ -368,30 +350,32 @@ TEST_F(ListsTest, NamesAFileCannotHoldAreRefused) {
     InListDialog([&](TForm2& d) {
         for (const QString& name : refused) {
             SCOPED_TRACE(name.toStdString());
-            boxes.clear();
             PasteOver(d.Edit1, name);
             ASSERT_EQ(d.Edit1.Text(), name.toStdString()) << "the edit took it";
-            Retype(d.Edit2, QStringLiteral("d"));
+            TypeInto(d.Edit2, QStringLiteral("d"));
             Click(d.Button2);
-            EXPECT_EQ(Messages(), std::vector<std::string>{kFileCharacters});
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{kFileCharacters});
             EXPECT_EQ(RecordsOf(*Form1->ListsStore), kLists);
         }
         // "(" keeps its own message, and is checked first.
-        boxes.clear();
         Submit(d, d.Button2, QStringLiteral("a(b:c"), QStringLiteral("d"));
-        EXPECT_EQ(Messages(), std::vector<std::string>{kBracket});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kBracket});
     });
     Shutdown();
     EXPECT_EQ(ReadStore("listes.vqz"), kLists);
 }
 
 TEST_F(ListsTest, AnyListCanBeRemovedButTheLast) {
+    // A pair typed into animaux, the open list, that only memory holds yet.
+    TypeInto(Form1->Edit3, QStringLiteral("oiseau"));
+    TypeInto(Form1->Edit4, QStringLiteral("bird"));
+    Click(Form1->Button1);
+    ASSERT_EQ(Form1->CurrentList->Count(), 3);
     InListDialog([&](TForm2& d) {
         // Base first: it is a list like the others.
         for (const QString& name : {QStringLiteral("Base"), QStringLiteral("animaux")}) {
-            boxes.clear();
             Submit(d, d.Button1, name, QStringLiteral("description"));
-            EXPECT_EQ(Messages(), std::vector<std::string>{kRemoved});
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{kRemoved});
             EXPECT_FALSE(Form1->ListsStore->Exists(name.toStdString()));
             EXPECT_EQ(d.ComboBox1.ItemIndex(), -1);
             EXPECT_EQ(d.Edit1.Text(), name.toStdString()) << "the fields keep their texts";
@@ -399,18 +383,20 @@ TEST_F(ListsTest, AnyListCanBeRemovedButTheLast) {
         }
         EXPECT_EQ(ItemsOf(d.ComboBox1), std::vector<std::string>{"Verbes(Liste 1)"});
 
-        boxes.clear();
         Submit(d, d.Button1, QStringLiteral("Absente"), QString());
         Submit(d, d.Button1, QStringLiteral("Verbes"), QString());
-        EXPECT_EQ(Messages(), (std::vector<std::string>{"Cette liste n'existe pas!",
-                                                        "Dernière liste ne peut être supprimée"}));
+        EXPECT_EQ(MessageTexts(),
+                  (std::vector<std::string>{"Cette liste n'existe pas!",
+                                            "Dernière liste ne peut être supprimée"}));
         EXPECT_EQ(RecordsOf(*Form1->ListsStore), std::vector<Record>{List("Verbes", "Liste 1")});
     });
-    // animaux was open: it is written back, and stays on disk though no longer offered.
+    // animaux was open: it is written back, new pair included, and stays on
+    // disk though no longer offered.
     EXPECT_EQ(SelectorItems(), std::vector<std::string>{"Verbes(Liste 1)"});
     EXPECT_EQ(Form1->CurrentList->FileName(), "Verbes.vqz");
-    EXPECT_TRUE(WrittenBack("animaux.vqz"));
-    EXPECT_EQ(ReadStore("animaux.vqz").size(), 2u);
+    EXPECT_EQ(
+        ReadStore("animaux.vqz"),
+        (std::vector<Record>{Pair("chat", "cat"), Pair("chien", "dog"), Pair("oiseau", "bird")}));
 
     // Base does not come back at the next start.
     Shutdown();
@@ -430,11 +416,11 @@ TEST_F(ListsTest, RemovedListAddedAgainGetsItsEntriesBack) {
 
     InListDialog([&](TForm2& d) {
         EXPECT_EQ(d.Edit1.Text(), "Verbes") << "as the dialog was left";
-        Retype(d.Edit2, QStringLiteral("Liste 2"));
+        TypeInto(d.Edit2, QStringLiteral("Liste 2"));
         Click(d.Button2);
         Click(d.Button4);
     });
-    EXPECT_EQ(Messages(), (std::vector<std::string>{kRemoved, "Liste ajoutée"}));
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{kRemoved, "Liste ajoutée"}));
     EXPECT_EQ(Form1->ComboBox1.Text(), "Verbes(Liste 2)");
     EXPECT_EQ(Form1->CurrentList->FileName(), "Verbes.vqz");
     EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 3");
@@ -443,9 +429,9 @@ TEST_F(ListsTest, RemovedListAddedAgainGetsItsEntriesBack) {
 TEST_F(ListsTest, ModifyingMovesTheListToTheEndOfItsFile) {
     InListDialog([&](TForm2& d) {
         PickIn(d.ComboBox1, 1);
-        Retype(d.Edit2, QStringLiteral("Fichier de base"));
+        TypeInto(d.Edit2, QStringLiteral("Fichier de base"));
         Click(d.Button3);
-        EXPECT_EQ(Messages(), std::vector<std::string>{"Liste modifiée!"});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Liste modifiée!"});
         EXPECT_EQ(ItemsOf(d.ComboBox1),
                   (std::vector<std::string>{"animaux(bêtes)", "Base(Fichier de base)",
                                             "Verbes(Liste 1)"}));
@@ -465,7 +451,7 @@ TEST_F(ListsTest, DescriptionWithBracketsComesBackUnchanged) {
     const std::string description = "Liste (1) : temps (présent)";
     InListDialog([&](TForm2& d) {
         PickIn(d.ComboBox1, 2);
-        Retype(d.Edit2, QString::fromStdString(description));
+        TypeInto(d.Edit2, QString::fromStdString(description));
         Click(d.Button3);
         PickIn(d.ComboBox1, 2);
         EXPECT_EQ(d.Edit1.Text(), "Verbes");
@@ -477,12 +463,28 @@ TEST_F(ListsTest, DescriptionWithBracketsComesBackUnchanged) {
     EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 3");
 }
 
+TEST_F(ListsTest, InReadingModeTheOpenedListIsReadFromItsStart) {
+    Press(Qt::Key_F7);
+    Click(Form1->Button2);
+    ASSERT_EQ(Form1->Edit3.Text(), "chien");
+    InListDialog([](TForm2& d) { Click(d.Button4); });
+    EXPECT_EQ(Form1->Mode, ModeReading);
+    EXPECT_TRUE(Form1->Lecture1.Checked());
+    EXPECT_EQ(Form1->Counter, 0);
+    EXPECT_EQ(Form1->Edit3.Text(), "");
+    EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 3");
+    Click(Form1->Button2);
+    EXPECT_EQ(Form1->Edit3.Text(), "aller");
+    EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1 sur 3");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ListsTest, FieldsKeepTheirTextsFromOneShowingToTheNext) {
     Choose(Form1->Nouvelleliste1);  // the menu item does what F2 does
     ASSERT_EQ(dialogs, 1);
     InListDialog([&](TForm2& d) {
         PickIn(d.ComboBox1, 0);
-        Retype(d.Edit2, QStringLiteral("bêtes à poils"));
+        TypeInto(d.Edit2, QStringLiteral("bêtes à poils"));
     });
     InListDialog([&](TForm2& d) {
         EXPECT_EQ(d.Edit1.Text(), "animaux");
