@@ -49,6 +49,9 @@ const std::string kRemoved =
     "Liste supprimée! (note : le fichier est enlevé de la liste mais non supprimé physiquement)";
 const std::string kBracket = "\"(\" caractère interdit";
 const std::string kFileCharacters = R"(Caractères interdits dans le nom : \ / : * ? " < > |)";
+const std::string kQuizRefusal =
+    "Gestion des listes disponible uniquement en mode lecture ou enregistrement";
+const std::string kEndOfQuiz = "------------------------FIN DU TEST------------------------";
 
 class DialogsTest : public MainWindowTest {
 protected:
@@ -70,6 +73,26 @@ protected:
         TypeInto(d.Edit1, name);
         TypeInto(d.Edit2, description);
         Click(button);
+    }
+    // Chooses a quiz length in the dialog that F5 shows, and closes it with "OK".
+    void ChooseQuizLength(TRadioButton TForm4::*radio) {
+        onDialog = [&](TForm&) {
+            ClickRadio(Form1->Form4.get()->*radio);
+            Click(Form1->Form4->Button1);
+        };
+        Press(Qt::Key_F5);
+        onDialog = nullptr;
+    }
+    // Runs the quiz on show to its end with "Suivant->"; returns how many
+    // questions it asked.
+    int QuestionsAsked() {
+        int asked = 0;
+        for (int click = 0; click < 1000 && boxes.empty(); ++click) {
+            Click(Form1->Button2);
+            if (Form1->AwaitingAnswer) ++asked;
+        }
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kEndOfQuiz});
+        return asked;
     }
 };
 
@@ -479,6 +502,29 @@ TEST_F(ListsTest, InReadingModeTheOpenedListIsReadFromItsStart) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ListsTest, RefusedWhileAQuizRuns) {
+    for (const Qt::Key quiz : {Qt::Key_F8, Qt::Key_F9}) {
+        Press(quiz);
+        ASSERT_FALSE(Form1->CurrentList) << "the quiz has begun";
+        Press(Qt::Key_F2);
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kQuizRefusal});
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_FALSE(Form1->CurrentList) << "no list is opened";
+        EXPECT_EQ(SelectorItems(), kItems);
+        EXPECT_EQ(Form1->ComboBox1.ItemIndex(), 0);
+    }
+    // The other two dialogs work in every mode.
+    Press(Qt::Key_F5);
+    Choose(Form1->MnemovaV1001);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(Form1->Mode, ModeQuizFirst);
+
+    Press(Qt::Key_F6);
+    InListDialog([](TForm2& d) { Click(d.Button4); });
+    EXPECT_EQ(Form1->CurrentList->FileName(), "Verbes.vqz");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ListsTest, FieldsKeepTheirTextsFromOneShowingToTheNext) {
     Choose(Form1->Nouvelleliste1);  // the menu item does what F2 does
     ASSERT_EQ(dialogs, 1);
@@ -552,6 +598,20 @@ TEST_F(DialogsTest, QuizLengthIsTheLastChoiceHoweverTheDialogIsClosed) {
     EXPECT_EQ(dialogs, 8);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(Listing().empty()) << "nothing is written";
+}
+
+TEST_F(DialogsTest, QuizLengthCountsFromTheNextQuiz) {
+    std::vector<Record> pairs;
+    for (int i = 0; i < 12; ++i) pairs.push_back(Pair("m" + std::to_string(i), "w"));
+    WriteStore("Base.vqz", pairs);
+    Start();
+    ChooseQuizLength(&TForm4::RadioButton5);
+    Press(Qt::Key_F8);
+    // Set while a quiz runs, a length leaves the drawn set as it is.
+    ChooseQuizLength(&TForm4::RadioButton1);
+    EXPECT_EQ(QuestionsAsked(), 12) << "50 asked of 12 entries: all 12";
+    Press(Qt::Key_F8);
+    EXPECT_EQ(QuestionsAsked(), 10);
 }
 
 TEST_F(DialogsTest, AboutBoxShowsNameVersionAndDate) {
