@@ -1,5 +1,6 @@
 // Quizzes: the start (F8, F9), the draw, the questions, the judging and the score.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -321,6 +322,29 @@ TEST_F(QuizTest, OtherModesReopenTheList) {
     EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1 sur 3");
     EXPECT_EQ(Form1->Edit3.Text(), "m0");
     EXPECT_FALSE(Form1->Label8.Visible());
+}
+
+// A quiz store that could not be read at start-up is never used or written.
+TEST_F(QuizTest, AnUnreadableQuizStoreTakesNoQuiz) {
+    WriteStore("random.vqz", {Pair("vieux", "old")});
+    const std::string before = Bytes("random.vqz");
+    ASSERT_EQ(::chmod("random.vqz", 0444), 0);
+    {
+        PermissionsEnforced enforced;
+        if (!enforced.Active()) GTEST_SKIP() << "cannot make root honour permission bits here";
+        Start();
+    }
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Accès au fichier refusé."});
+    // The selector still opens a list from typed text.
+    WriteStore(".vqz", {Pair("un", "one")});
+    TypeInSelector(QStringLiteral("q"));
+    Press(Qt::Key_F8);
+    Next();
+    Next();
+    EXPECT_EQ(boxes.size(), 1u);
+    Shutdown();
+    EXPECT_EQ(Bytes("random.vqz"), before);
+    EXPECT_EQ(ReadStore(".vqz"), std::vector<Record>{Pair("un", "one")});
 }
 
 }  // namespace
