@@ -1,13 +1,17 @@
 #include "Controls.h"
 
+#include <qdrawutil.h>
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <algorithm>
 #include <climits>
 
@@ -200,8 +204,42 @@ void TButton::SetCaption(std::string_view caption) {
     static_cast<QPushButton*>(Handle())->setText(ToQt(caption));
 }
 
+namespace {
+
+// Qt's own styles put a group box's title above its frame and start the
+// frame below it, onto the controls laid out at their designed places near
+// its top; some do so whatever rectangle they are given. The window was
+// designed with an etched frame whose top line runs through the middle of the
+// title, which sits near the left on a clear strip of the line; this draws it
+// so on every style.
+class FrameBox final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+    static constexpr int kTitleLeft = 8;
+    static constexpr int kTitleGap = 2;  // clear line on either side of the title
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(),
+                       /*sunken=*/true);
+
+        if (title().isEmpty()) return;
+        const int advance = metrics.horizontalAdvance(title());
+        painter.fillRect(kTitleLeft - kTitleGap, 0, advance + 2 * kTitleGap, metrics.height(),
+                         palette().window());
+        style()->drawItemText(&painter, QRect(kTitleLeft, 0, advance, metrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+};
+
+}  // namespace
+
 TGroupBox::TGroupBox(TWinControl* parent)
-    : TWinControl(parent, parent, new QGroupBox(parent->ClientWidget())) {}
+    : TWinControl(parent, parent, new FrameBox(parent->ClientWidget())) {}
 
 std::string TGroupBox::Caption() const { return FromQt(static_cast<QGroupBox*>(Handle())->title()); }
 

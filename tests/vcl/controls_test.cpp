@@ -3,10 +3,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 
 #include "Recorder.h"
@@ -110,6 +112,35 @@ TEST_F(ControlsTest, LabelNamesItsControlForScreenReaders) {
     // A new caption is what is announced from then on.
     label.SetCaption("Mot (Français) :");
     EXPECT_EQ(access->text(QAccessible::Name).toStdString(), "Mot (Français) :");
+}
+
+// On Qt's own styles the title sits above the frame; here the frame's top
+// line runs through the middle of the title, as the window was designed.
+TEST_F(ControlsTest, GroupBoxTitleSitsOnItsFrameLine) {
+    TGroupBox group(&form);
+    group.SetBounds(8, 40, 280, 120);
+    group.SetCaption("Données");
+    const QImage image = group.Handle()->grab().toImage();
+    const QColor background = group.Handle()->palette().color(QPalette::Window);
+    const auto drawn = [&](int x, int y) { return image.pixelColor(x, y) != background; };
+
+    int line = 0;  // the top line, right of the title
+    while (line < image.height() && !drawn(image.width() - 20, line)) ++line;
+    const int titleEnd = 8 + QFontMetrics(group.Handle()->font()).horizontalAdvance("Données");
+    int inkTop = image.height(), inkBottom = -1;  // rows holding the title's dark letters
+    for (int y = 0; y < image.height() / 2; ++y) {
+        for (int x = 8; x < titleEnd; ++x) {
+            if (qGray(image.pixel(x, y)) < 96) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+        }
+    }
+    EXPECT_LT(inkTop, line);
+    EXPECT_GT(inkBottom, line);
+    // The line is cleared just before the title and drawn before that.
+    EXPECT_FALSE(drawn(7, line));
+    EXPECT_TRUE(drawn(3, line));
 }
 
 TEST_F(ControlsTest, AutoSizedLabelFitsEveryCaption) {
