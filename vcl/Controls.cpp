@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,6 +45,15 @@ TControl::~TControl() {
 }
 
 QWidget* TControl::Handle() const { return life_->widget.data(); }
+
+std::string TControl::AccessibleDescription() const {
+    return FromQt(Handle()->accessibleDescription());
+}
+
+// Qt tells assistive technology of the change, so a new verdict is announced.
+void TControl::SetAccessibleDescription(std::string_view description) {
+    Handle()->setAccessibleDescription(ToQt(description));
+}
 
 int TControl::Left() const { return Handle()->x(); }
 int TControl::Top() const { return Handle()->y(); }
@@ -106,6 +116,18 @@ void TWinControl::ApplyTabOrder() {
 
 static QLabel* AsLabel(QWidget* w) { return static_cast<QLabel*>(w); }
 
+// Qt finds a label's text for its buddy only when the two share a parent; an
+// explicit name also covers a label outside the control's group box. An
+// editable combo box is announced through its edit, which has the focus.
+static void NameForScreenReaders(TControl* control, const QString& name) {
+    QWidget* widget = control->Handle();
+    widget->setAccessibleName(name);
+    if (auto* box = qobject_cast<QComboBox*>(widget);
+        box != nullptr && box->lineEdit() != nullptr) {
+        box->lineEdit()->setAccessibleName(name);
+    }
+}
+
 TLabel::TLabel(TWinControl* parent)
     : TControl(parent, parent, new QLabel(parent->ClientWidget())) {
     QLabel* label = AsLabel(Handle());
@@ -118,6 +140,7 @@ std::string TLabel::Caption() const { return FromQt(AsLabel(Handle())->text()); 
 
 void TLabel::SetCaption(std::string_view caption) {
     AsLabel(Handle())->setText(ToQt(caption));
+    if (focusControl_ != nullptr) NameForScreenReaders(focusControl_, AsLabel(Handle())->text());
     Fit();
 }
 
@@ -140,8 +163,12 @@ void TLabel::SetFont(const TFont& font) {
 }
 
 void TLabel::SetFocusControl(TControl* control) {
+    if (focusControl_ != nullptr && focusControl_ != control) {
+        NameForScreenReaders(focusControl_, {});
+    }
     focusControl_ = control;
     AsLabel(Handle())->setBuddy(control != nullptr ? control->Handle() : nullptr);
+    if (control != nullptr) NameForScreenReaders(control, AsLabel(Handle())->text());
 }
 
 void TLabel::BoundsChanged() { Fit(); }

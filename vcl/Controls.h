@@ -38,6 +38,11 @@ public:
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool stop);
 
+    // What assistive technology tells of the control besides its name, such as
+    // a state that the screen shows only by colour. Nothing visible changes.
+    std::string AccessibleDescription() const;
+    void SetAccessibleDescription(std::string_view description);
+
     // The Qt widget behind the control, for tests that drive it as a user would.
     QWidget* Handle() const;
 
@@ -96,7 +101,9 @@ public:
     void SetAutoSize(bool autoSize);
     void SetFont(const TFont& font);
     const TFont& Font() const { return font_; }
-    // The control this label names; screen readers announce it by this caption.
+    // The control this label names; screen readers announce it by this
+    // caption, wherever the two sit on the form. Buttons, group boxes, radio
+    // buttons and menu items are announced by their own captions.
     TControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TControl* control);
 

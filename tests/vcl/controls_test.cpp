@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "Recorder.h"
 #include "vcl/Vcl.h"
@@ -112,6 +114,68 @@ TEST_F(ControlsTest, LabelNamesItsControlForScreenReaders) {
     // A new caption is what is announced from then on.
     label.SetCaption("Mot (Français) :");
     EXPECT_EQ(access->text(QAccessible::Name).toStdString(), "Mot (Français) :");
+}
+
+// What a screen reader announces for a widget.
+QString AccessibleText(QWidget* widget, QAccessible::Text kind) {
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
+    return access != nullptr ? access->text(kind) : QStringLiteral("<no interface>");
+}
+
+TEST_F(ControlsTest, EveryControlIsNamedByItsLabelOrCaption) {
+    TLabel nameLabel(&form), listLabel(&form), wordLabel(&form);
+    TComboBox list(&form);
+    TGroupBox group(&form);
+    TEdit word(&group);
+    TButton button(&group);
+    TRadioButton radio(&group);
+    TEdit unnamed(&form);
+    nameLabel.SetCaption("Libellé du premier :");
+    nameLabel.SetFocusControl(&edit);
+    listLabel.SetCaption("Liste actuelle :");
+    listLabel.SetFocusControl(&list);
+    list.Items().Add("Base(Fichier de base)");
+    list.SetItemIndex(0);
+    // A label outside the group box that holds its control.
+    wordLabel.SetCaption("Mot (Français) :");
+    wordLabel.SetFocusControl(&word);
+    group.SetCaption("Données");
+    button.SetCaption("Enregistrer");
+    radio.SetCaption("20");
+
+    auto* box = static_cast<QComboBox*>(list.Handle());
+    const std::pair<QWidget*, const char*> named[] = {
+        {edit.Handle(), "Libellé du premier :"},
+        {box->lineEdit(), "Liste actuelle :"},  // where the focus is when the list is chosen
+        {word.Handle(), "Mot (Français) :"},
+        {group.Handle(), "Données"},
+        {button.Handle(), "Enregistrer"},
+        {radio.Handle(), "20"},
+        {nameLabel.Handle(), "Libellé du premier :"},
+        {unnamed.Handle(), ""},
+    };
+    for (const auto& [widget, name] : named) {
+        EXPECT_EQ(AccessibleText(widget, QAccessible::Name).toStdString(), name);
+    }
+
+    // A new caption is announced from then on, and a label that names another
+    // control no longer names the first.
+    wordLabel.SetCaption("Mot (Deutsch) :");
+    EXPECT_EQ(AccessibleText(word.Handle(), QAccessible::Name).toStdString(), "Mot (Deutsch) :");
+    wordLabel.SetFocusControl(&unnamed);
+    EXPECT_EQ(AccessibleText(unnamed.Handle(), QAccessible::Name).toStdString(), "Mot (Deutsch) :");
+    EXPECT_NE(AccessibleText(word.Handle(), QAccessible::Name).toStdString(), "Mot (Deutsch) :");
+}
+
+TEST_F(ControlsTest, DescriptionIsToldToScreenReadersAndChangesNothingVisible) {
+    QApplication::processEvents();
+    const QImage before = form.Handle()->grab().toImage();
+    for (const char* verdict : {"Bonne réponse", "Mauvaise réponse", ""}) {
+        edit.SetAccessibleDescription(verdict);
+        EXPECT_EQ(edit.AccessibleDescription(), verdict);
+        EXPECT_EQ(AccessibleText(edit.Handle(), QAccessible::Description).toStdString(), verdict);
+    }
+    EXPECT_EQ(form.Handle()->grab().toImage(), before);
 }
 
 // On Qt's own styles the title sits above the frame; here the frame's top

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -83,6 +84,23 @@ TEST_F(MenusTest, FunctionKeysWithoutModifiersChooseTheirItems) {
     dialog.ShowModal();
     EXPECT_EQ(chosen.size(), 8u);
     EXPECT_EQ(entries[0]->Action()->shortcut(), QKeySequence(Qt::Key_F2));
+}
+
+TEST_F(MenusTest, ItemsAreAnnouncedByTheirCaptions) {
+    TMenuItem& quit = Entry(*file, "Quitter");
+    quit.SetShortCut(vkF4);
+    Entry(*file, "Gestion  des listes...");
+    auto* bar = static_cast<QMenuBar*>(menu().Handle());
+    QAccessibleInterface* top = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_EQ(top->child(0)->text(QAccessible::Name).toStdString(), "Fichier");
+    EXPECT_EQ(top->child(1)->text(QAccessible::Name).toStdString(), "Mode");
+    QAccessibleInterface* drop = QAccessible::queryAccessibleInterface(file->Action()->menu());
+    ASSERT_NE(drop, nullptr);
+    ASSERT_EQ(drop->childCount(), 2);
+    EXPECT_EQ(drop->child(0)->text(QAccessible::Name).toStdString(), "Quitter");
+    EXPECT_EQ(drop->child(1)->text(QAccessible::Name).toStdString(), "Gestion  des listes...");
 }
 
 TEST_F(MenusTest, AutoCheckItemTogglesItsOwnMark) {
