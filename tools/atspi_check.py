@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Checks what a screen reader finds in Mnemova's main window.
+
+Run by tools/atspi_check.sh, which starts the program on an X server with the
+desktop's accessibility bus. Walks the program's AT-SPI tree and checks that
+every control has a name and that the controls are named after their labels
+or captions. Exits 1 and lists what is wrong when a check fails.
+"""
+import sys
+import time
+
+import pyatspi
+
+# Roles of the things a user acts on or is told about; each needs a name.
+CONTROL_ROLES = {
+    "push button", "text", "combo box", "menu item", "check menu item",
+    "radio menu item", "radio button", "check box", "panel",
+}
+
+# (role, name) of controls of the main window at first start, each named by
+# its label or caption. The combo box itself is named by its text, as Qt does
+# on Linux; its edit, where the focus goes, carries the label.
+EXPECTED = [
+    ("text", "Libellé du premier :"),
+    ("text", "Libellé du deuxieme :"),
+    ("text", "Liste actuelle :"),
+    ("text", "Mot (Français) :"),
+    ("text", "Mot (Autre langue....) :"),
+    ("text", "Commentaire :"),
+    ("panel", "Données"),
+    ("push button", "Enregistrer"),
+    ("push button", "Suivant->"),
+    ("push button", "<-Précédent"),
+    ("push button", "Supprimer"),
+    ("push button", "Modifier"),
+    ("menu item", "Fichier"),
+    ("menu item", "Gestion  des listes..."),
+    ("menu item", "Nombre de mots par interrogation..."),
+    ("menu item", "Afficher Réponses Bonnes/Fausses"),
+    ("menu item", "Quitter"),
+    ("menu item", "Mode"),
+    ("menu item", "Enregistrement"),
+    ("menu item", "Lecture"),
+    ("menu item", "Interrogation sur 2ième mot"),
+    ("menu item", "Interrogation sur 1ier mot"),
+    ("menu item", "A propos de..."),
+    ("menu item", "Mnemova "),
+]
+
+
+def find_application(name, seconds=20):
+    """The application once its main window is in the tree."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == name and app.childCount > 0:
+                return app
+        time.sleep(0.1)
+    sys.exit(f"{name} did not appear on the accessibility bus within {seconds} s")
+
+
+def nodes(root):
+    """Every node under root, depth first, as (role, name, description, path)."""
+    found = []
+
+    def walk(node, path):
+        role = node.getRoleName()
+        here = f"{path}/{role}"
+        found.append((role, node.name, node.description, here))
+        for child in node:
+            if child is not None:
+                walk(child, here)
+
+    walk(root, "")
+    return found
+
+
+def main():
+    app = find_application("mnemova")
+    tree = nodes(app)
+    problems = []
+    for role, name, _, path in tree:
+        # The drop-down list of the combo box is a container, not a control.
+        if role in CONTROL_ROLES and not name.strip():
+            problems.append(f"no name: {path}")
+    present = {(role, name) for role, name, _, _ in tree}
+    for role, name in EXPECTED:
+        if (role, name) not in present:
+            problems.append(f"missing: {role} named {name!r}")
+    for problem in problems:
+        print(problem)
+    named = sum(1 for role, name, _, _ in tree if role in CONTROL_ROLES and name.strip())
+    print(f"{named} controls named, {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
