@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -100,6 +101,14 @@ long long CpuNs(pid_t pid) {
     long long ns = -1;
     in >> ns;
     return ns;
+}
+
+// Asleep, waiting for an event, rather than running or waiting for a turn.
+bool Sleeping(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto name = stat.rfind(')');  // the state follows the command's name
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'S';
 }
 
 long ResidentKiB(pid_t pid) {
@@ -201,8 +210,8 @@ private:
         }
     }
 
-    // Idle: no processor time used for 50 ms after the window was mapped,
-    // that is once it has drawn the window and waits for the user.
+    // Idle: asleep, with no processor time used for 50 ms, after the window
+    // was mapped; that is once it has drawn the window and waits for the user.
     static long ResidentAtIdle(pid_t pid) {
         long long last = CpuNs(pid);
         int quiet = 0;
@@ -211,7 +220,7 @@ private:
             ::usleep(10000);
             const long long now = CpuNs(pid);
             if (now < 0) Fail("the program ended on its own");
-            quiet = now == last ? quiet + 1 : 0;
+            quiet = now == last && Sleeping(pid) ? quiet + 1 : 0;
             last = now;
         }
         return ResidentKiB(pid);
