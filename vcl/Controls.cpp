@@ -50,7 +50,7 @@ std::string TControl::AccessibleDescription() const {
     return FromQt(Handle()->accessibleDescription());
 }
 
-// Qt tells assistive technology of the change, so a new verdict is announced.
+// Qt tells assistive technology of the change, so the new text is announced.
 void TControl::SetAccessibleDescription(std::string_view description) {
     Handle()->setAccessibleDescription(ToQt(description));
 }
