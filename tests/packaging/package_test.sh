@@ -5,7 +5,7 @@
 # that keeps the record files in the user's data folder.
 set -euo pipefail
 BUILD="$(cd "$1" && pwd)"
-SCRATCH="$(mktemp -d)"
+SCRATCH="$(realpath "$(mktemp -d)")"  # as /proc shows the program's path
 trap 'rm -rf "$SCRATCH"' EXIT
 failures=0
 fail() {
