@@ -14,6 +14,13 @@ constexpr int kEditLimit = 253;  // one less than the 254 characters of a record
 
 std::string CountText(int count) { return "Nbre enregistrements : " + std::to_string(count); }
 
+// An answer field's colour, told to screen readers as well: green is a right
+// answer, red a wrong one.
+void Paint(TEdit& field, TColor color) {
+    field.SetColor(color);
+    field.SetAccessibleDescription(color == clGreen ? "Bonne réponse" : color == clRed ? "Mauvaise réponse" : "");
+}
+
 // The store's last record, where Add puts a new one.
 TInfoPtr LastRecord(TInfos& store) {
     store.Rewind();
@@ -337,8 +344,8 @@ void TForm1::Enregistrement1Click(TObject*) {
     Button4.SetVisible(false);
     Button5.SetVisible(false);
     ComboBox1.SetEnabled(true);
-    Edit3.SetColor(clWhite);
-    Edit4.SetColor(clWhite);
+    Paint(Edit3, clWhite);
+    Paint(Edit4, clWhite);
     Label8.SetVisible(false);
 }
 
@@ -376,8 +383,8 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::Lecture1Click(TObject*) {
     Mode = ModeReading;
-    Edit3.SetColor(clWhite);
-    Edit4.SetColor(clWhite);
+    Paint(Edit3, clWhite);
+    Paint(Edit4, clWhite);
     Lecture1.SetChecked(true);
     if (!CurrentList) OpenSelectedList();
     Counter = 0;
@@ -516,8 +523,8 @@ void TForm1::StartQuiz(int mode, TMenuItem& item) {
     Button5.SetVisible(false);
     // Writes back what was typed, so that the quiz asks from the list on disk.
     OpenSelectedList();
-    Edit3.SetColor(clWhite);
-    Edit4.SetColor(clWhite);
+    Paint(Edit3, clWhite);
+    Paint(Edit4, clWhite);
     Counter = 0;
     ModeListSize = CurrentList->Count();
     Button1.SetVisible(false);
@@ -566,7 +573,7 @@ void TForm1::BuildQuiz() {
 void TForm1::QuizQuestion() {
     if (!QuizStore) return;
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
-    AnswerField().SetColor(clWhite);
+    Paint(AnswerField(), clWhite);
     Label8.SetVisible(showAnswers);
     if (showAnswers) Label8.SetCaption(ScoreText("Réponses Bonnes "));
     const int n = QuizStore->Count();
@@ -602,10 +609,10 @@ void TForm1::QuizCheck() {
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
     if (TrimAnswer(typed) == TrimAnswer(expected)) {
         ++GoodCount;
-        answer.SetColor(clGreen);
+        Paint(answer, clGreen);
     } else {
         ++WrongCount;
-        answer.SetColor(clRed);
+        Paint(answer, clRed);
         if (!typed.empty() && showAnswers) {
             answer.SetText(std::string(expected) + "(et non : " + typed + ")");
         } else {

@@ -192,6 +192,14 @@ TEST_F(QuizTest, FieldsTakeTheirRolesInEachMode) {
     EXPECT_EQ(f.Edit3.Text(), "maison(et non : masion)");
     EXPECT_EQ(f.Edit4.Text(), "house") << "the question stays";
     EXPECT_EQ(f.Label8.Caption(), "Réponses Bonnes 0 , Fausses : 1");
+    // The verdict goes with the colour, for screen readers too.
+    EXPECT_EQ(f.Edit3.AccessibleDescription(), "Mauvaise réponse");
+    Next();
+    EXPECT_EQ(f.Edit3.AccessibleDescription(), "");
+    Answer("maison");
+    Press(Qt::Key_F6);
+    EXPECT_EQ(f.Edit3.Color(), clWhite);
+    EXPECT_EQ(f.Edit3.AccessibleDescription(), "");
 }
 
 struct Judged {
@@ -234,6 +242,7 @@ TEST_P(JudgeTest, AnswerIsJudgedExactly) {
     TypeInto(field, QString::fromUtf8(c.typed));
     Next();
     EXPECT_EQ(field.Color(), c.right ? clGreen : clRed);
+    EXPECT_EQ(field.AccessibleDescription(), c.right ? "Bonne réponse" : "Mauvaise réponse") << "told, not only shown";
     EXPECT_EQ(field.Text(), c.shownAfter);
     EXPECT_EQ(Form1->GoodCount, c.right ? 1 : 0);
     EXPECT_EQ(Form1->WrongCount, c.right ? 0 : 1);
