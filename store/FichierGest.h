@@ -92,11 +92,3 @@ private:
     std::vector<TInfoPtr> items_;
     int position_ = 0;
 };
-
-// Text conversion at the file's edge. Windows-1252 bytes map one-to-one onto
-// code points, so any byte read is written back unchanged.
-std::string Cp1252ToUtf8(std::string_view bytes);
-// Characters Windows-1252 cannot hold, and malformed UTF-8, become '?'.
-std::string Utf8ToCp1252(std::string_view text);
-// Maps `text` into the Windows-1252 repertoire and cuts it to `maxChars`.
-std::string FitText(std::string_view text, std::size_t maxChars);

@@ -1,23 +1,16 @@
-// Windows-1252 <-> UTF-8. The five bytes that Windows-1252 leaves unassigned
-// map to the C1 control of the same value, so the mapping covers all 256 bytes
-// and a file read and written back keeps every byte.
+#include "Cp1252.h"
+
 #include <cstdint>
 #include <cstring>
-
-#include "Cp1252.h"
-#include "FichierGest.h"
 
 using namespace cp1252;
 
 namespace {
 
 // The Windows-1252 byte of a code point, or '?' when it has none.
-unsigned char CodePointToByte(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-    for (std::size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == cp) return static_cast<unsigned char>(0x80 + i);
-    }
-    return '?';
+unsigned char ByteOrQuestionMark(char32_t cp) {
+    const int b = CodePointToByte(cp);
+    return static_cast<unsigned char>(b < 0 ? '?' : b);
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -86,7 +79,7 @@ bool IsAscii(std::string_view s) {
 std::size_t EncodeCp1252(std::string_view text, char* out, std::size_t cap) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size() && n < cap; ++n) {
-        out[n] = static_cast<char>(CodePointToByte(DecodeUtf8(text, i)));
+        out[n] = static_cast<char>(ByteOrQuestionMark(DecodeUtf8(text, i)));
     }
     return n;
 }
@@ -95,7 +88,8 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string padded(bytes);
     padded.append(kDecodeOverread, '\0');
     std::string out(bytes.size() * kMaxUtf8PerByte + kDecodeOverread, '\0');
-    out.resize(static_cast<std::size_t>(DecodeCp1252(padded.substr(0, bytes.size()), out.data()) - out.data()));
+    out.resize(static_cast<std::size_t>(DecodeCp1252(padded.substr(0, bytes.size()), out.data()) -
+                                        out.data()));
     return out;
 }
 
@@ -110,7 +104,7 @@ std::string FitText(std::string_view text, std::size_t maxChars) {
     std::string out;
     std::size_t chars = 0;
     for (std::size_t i = 0; i < text.size() && chars < maxChars; ++chars) {
-        AppendUtf8(out, ByteToCodePoint(CodePointToByte(DecodeUtf8(text, i))));
+        AppendUtf8(out, ByteToCodePoint(ByteOrQuestionMark(DecodeUtf8(text, i))));
     }
     return out;
 }

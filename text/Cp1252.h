@@ -1,4 +1,7 @@
-// Allocation-free forms of the text conversion, for loading and saving.
+// Windows-1252 <-> UTF-8: the one table of the program, shared by the record
+// files and the edits. The five bytes that Windows-1252 leaves unassigned map
+// to the C1 control of the same value, so the mapping covers all 256 bytes
+// and a file read and written back keeps every byte.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +16,15 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
+
+// Text conversion at the file's edge.
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Characters Windows-1252 cannot hold, and malformed UTF-8, become '?'.
+std::string Utf8ToCp1252(std::string_view text);
+// Maps `text` into the Windows-1252 repertoire and cuts it to `maxChars`.
+std::string FitText(std::string_view text, std::size_t maxChars);
+
+// Allocation-free forms of the conversion, for loading and saving.
 
 // Longest UTF-8 form of one Windows-1252 byte.
 inline constexpr std::size_t kMaxUtf8PerByte = 3;
@@ -37,6 +49,15 @@ constexpr char32_t ByteToCodePoint(unsigned char b) {
     return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char32_t{b};
 }
 
+// The Windows-1252 byte of a code point, or -1 when the set has none.
+constexpr int CodePointToByte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == cp) return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
 // The UTF-8 form of each byte: its length, then up to three bytes.
 constexpr std::array<std::array<unsigned char, 4>, 256> MakeUtf8Forms() {
     std::array<std::array<unsigned char, 4>, 256> forms{};
@@ -46,10 +67,12 @@ constexpr std::array<std::array<unsigned char, 4>, 256> MakeUtf8Forms() {
         if (cp < 0x80) {
             f = {1, static_cast<unsigned char>(cp), 0, 0};
         } else if (cp < 0x800) {
-            f = {2, static_cast<unsigned char>(0xC0 | (cp >> 6)), static_cast<unsigned char>(0x80 | (cp & 0x3F)), 0};
+            f = {2, static_cast<unsigned char>(0xC0 | (cp >> 6)),
+                 static_cast<unsigned char>(0x80 | (cp & 0x3F)), 0};
         } else {
             f = {3, static_cast<unsigned char>(0xE0 | (cp >> 12)),
-                 static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<unsigned char>(0x80 | (cp & 0x3F))};
+                 static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)),
+                 static_cast<unsigned char>(0x80 | (cp & 0x3F))};
         }
     }
     return forms;
@@ -59,7 +82,8 @@ inline constexpr auto kUtf8Forms = MakeUtf8Forms();
 // Bit i set when byte i of the 16 at `p` is not ASCII.
 inline unsigned HighBytes16(const char* p) {
 #if defined(__SSE2__) || defined(_M_X64)
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
 #else
     unsigned mask = 0;
     for (int i = 0; i < 16; ++i) mask |= (static_cast<unsigned char>(p[i]) >> 7) << i;
@@ -95,4 +119,3 @@ inline char* DecodeCp1252(std::string_view bytes, char* out) {
     }
     return out;
 }
-
