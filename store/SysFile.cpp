@@ -1,17 +1,21 @@
 #include "SysFile.h"
 
 #include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 namespace sysfile {
@@ -19,21 +23,86 @@ namespace {
 
 constexpr std::intptr_t kNoHandle = -1;
 
+// Temporary files are ".mnemova-<process>-<n>.tmp" beside their target, so
+// that a save can find those that a killed process left behind.
+constexpr std::string_view kTempPrefix = ".mnemova-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string TempName(unsigned long process, unsigned attempt) {
+    return std::string(kTempPrefix) + std::to_string(process) + "-" + std::to_string(attempt) +
+           std::string(kTempSuffix);
+}
+
 #ifdef _WIN32
 
 // Windows error codes are the record-file codes themselves.
-[[noreturn]] void Fail(DWORD err) { throw EInOutError(static_cast<int>(err)); }
-[[noreturn]] void FailLast() { Fail(GetLastError()); }
+[[noreturn]] void Fail(int err) { throw EInOutError(err); }
+[[noreturn]] void FailLast() { Fail(static_cast<int>(GetLastError())); }
+int LastError() { return static_cast<int>(GetLastError()); }
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
     return w;
 }
 
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+int SysCreate(const std::string& path, std::intptr_t& handle) {
+    // Unshared, so that no other save takes it for a leftover while it is open.
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    handle = reinterpret_cast<std::intptr_t>(h);
+    return 0;
+}
+
+int SysWrite(std::intptr_t handle, const char* data, std::size_t n, std::size_t& written) {
+    const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+    DWORD put = 0;
+    if (!WriteFile(H(handle), data, chunk, &put, nullptr)) return LastError();
+    written = put;
+    return 0;
+}
+
+int SysFlush(std::intptr_t handle) { return FlushFileBuffers(H(handle)) ? 0 : LastError(); }
+
+int SysClose(std::intptr_t handle) { return CloseHandle(H(handle)) ? 0 : LastError(); }
+
+int SysRename(const std::string& from, const std::string& to) {
+    const BOOL moved = MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return moved ? 0 : LastError();
+}
+
+void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+
+// A temporary file still being written is open without sharing and cannot be
+// deleted; the others were left by saves that never finished.
+void RemoveLeftovers(const std::string& dir) {
+    const std::wstring folder = Wide(dir) + L"\\";
+    const std::wstring pattern =
+        folder + Wide(std::string(kTempPrefix) + "*" + std::string(kTempSuffix));
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// The rename was written through; nothing more to make durable.
+void SyncDirectory(const std::string&) {}
 
 #else
 
@@ -70,7 +139,71 @@ HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 int Fd(std::intptr_t h) { return static_cast<int>(h); }
 
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+int SysCreate(const std::string& path, std::intptr_t& handle) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    handle = fd;
+    return 0;
+}
+
+int SysWrite(std::intptr_t handle, const char* data, std::size_t n, std::size_t& written) {
+    for (;;) {
+        const ssize_t put = ::write(Fd(handle), data, n);
+        if (put >= 0) {
+            written = static_cast<std::size_t>(put);
+            return 0;
+        }
+        if (errno != EINTR) return errno;
+    }
+}
+
+int SysFlush(std::intptr_t handle) { return ::fsync(Fd(handle)) == 0 ? 0 : errno; }
+
+// The descriptor is gone whatever close says; retrying could close another.
+int SysClose(std::intptr_t handle) { return ::close(Fd(handle)) == 0 ? 0 : errno; }
+
+int SysRename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+// A temporary file in use is locked by its writer (see Replacer); one that
+// can be locked was left by a process that died while saving.
+void RemoveLeftovers(const std::string& dir) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) continue;
+        const std::string path = dir + "/" + std::string(name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(folder);
+}
+
+// Makes the rename itself durable; the data is already safe either way.
+void SyncDirectory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 #endif
+
+constexpr ReplaceCalls kSystemCalls = {SysCreate, SysWrite, SysFlush, SysClose, SysRename};
+constinit const ReplaceCalls* activeCalls = &kSystemCalls;
 
 }  // namespace
 
@@ -116,56 +249,35 @@ void Reader::Close() {
     if (!CloseHandle(h)) FailLast();
 }
 
-Replacer::Replacer(const std::string& path) : target_(path), handle_(kNoHandle) {
+Replacer::Replacer(const std::string& path)
+    : calls_(*activeCalls), target_(path), handle_(kNoHandle), inUse_(kNoHandle) {
     const std::wstring target = Wide(target_);
     // A target that may not be written refuses the save, as it would in place.
     HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
         const DWORD err = GetLastError();
-        if (err != ERROR_FILE_NOT_FOUND) Fail(err);
+        if (err != ERROR_FILE_NOT_FOUND) Fail(static_cast<int>(err));
     } else {
         CloseHandle(probe);
     }
-    temp_ = target_ + ".~" + std::to_string(GetCurrentProcessId()) + ".tmp";
-    HANDLE h = CreateFileW(Wide(temp_).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) FailLast();
-    handle_ = reinterpret_cast<std::intptr_t>(h);
-}
-
-Replacer::~Replacer() { Discard(); }
-
-void Replacer::Discard() noexcept {
-    if (temp_.empty()) return;
-    if (handle_ != kNoHandle) CloseHandle(H(handle_));
-    handle_ = kNoHandle;
-    DeleteFileW(Wide(temp_).c_str());
-    temp_.clear();
-}
-
-void Replacer::Write(const char* data, std::size_t n) {
-    while (n > 0) {
-        const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
-        DWORD put = 0;
-        if (!WriteFile(H(handle_), data, chunk, &put, nullptr)) FailLast();
-        if (put == 0) throw EInOutError(101);
-        data += put;
-        n -= put;
+    const std::string dir = DirectoryOf(target_);
+    RemoveLeftovers(dir);
+    for (unsigned attempt = 0;; ++attempt) {
+        temp_ = dir + "\\" + TempName(GetCurrentProcessId(), attempt);
+        std::intptr_t h = kNoHandle;
+        const int err = calls_.create(temp_, h);
+        if (err == 0) {
+            handle_ = h;
+            return;
+        }
+        temp_.clear();
+        if ((err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) || attempt > 100) Fail(err);
     }
 }
 
-void Replacer::Commit() {
-    if (!FlushFileBuffers(H(handle_))) FailLast();
-    HANDLE h = H(handle_);
-    handle_ = kNoHandle;
-    if (!CloseHandle(h)) FailLast();
-    if (!MoveFileExW(Wide(temp_).c_str(), Wide(target_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        FailLast();
-    }
-    temp_.clear();
-}
+// The unshared handle is what marks the file as in use on Windows.
+void Replacer::Unmark() noexcept {}
 
 #else
 
@@ -209,17 +321,8 @@ void Reader::Close() {
     if (::close(fd) != 0) FailLast();
 }
 
-namespace {
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
-Replacer::Replacer(const std::string& path) : target_(path), handle_(kNoHandle) {
+Replacer::Replacer(const std::string& path)
+    : calls_(*activeCalls), target_(path), handle_(kNoHandle), inUse_(kNoHandle) {
     // Saving through a symbolic link updates the file it points to.
     if (char* real = ::realpath(path.c_str(), nullptr)) {
         target_ = real;
@@ -235,15 +338,17 @@ Replacer::Replacer(const std::string& path) : target_(path), handle_(kNoHandle) 
         ::close(probe);
     }
     const std::string dir = DirectoryOf(target_);
+    RemoveLeftovers(dir);
     for (unsigned attempt = 0;; ++attempt) {
-        temp_ = dir + "/.mnemova-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-                ".tmp";
-        const int fd = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            handle_ = fd;
-            break;
+        temp_ = dir + "/" + TempName(static_cast<unsigned long>(::getpid()), attempt);
+        std::intptr_t h = kNoHandle;
+        const int err = calls_.create(temp_, h);
+        if (err == 0) {
+            handle_ = h;
+            if (MarkInUse()) break;
+            Discard();  // another save took it for a leftover before it was marked
+            continue;
         }
-        const int err = errno;
         temp_.clear();
         if (err != EEXIST || attempt > 100) Fail(err == ENOENT ? ENOTDIR : err);
     }
@@ -260,43 +365,72 @@ Replacer::Replacer(const std::string& path) : target_(path), handle_(kNoHandle) 
     }
 }
 
+// Locks the temporary file through a descriptor of its own, held until the
+// file is renamed or removed, so that other saves leave it alone. False when
+// another save removed it as a leftover in the moment before.
+bool Replacer::MarkInUse() {
+    const int fd = ::open(temp_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT;  // unreadable: saved all the same, unmarked
+    struct stat st;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !taken;
+    }
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
+    inUse_ = fd;
+    return true;
+}
+
+void Replacer::Unmark() noexcept {
+    if (inUse_ != kNoHandle) ::close(Fd(inUse_));
+    inUse_ = kNoHandle;
+}
+
+#endif
+
+// Saving is the same on every system once the temporary file exists.
+
 Replacer::~Replacer() { Discard(); }
 
 void Replacer::Discard() noexcept {
-    if (handle_ != kNoHandle) ::close(Fd(handle_));
+    if (handle_ != kNoHandle) calls_.close(handle_);
     handle_ = kNoHandle;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) RemoveFile(temp_);
     temp_.clear();
+    Unmark();
 }
 
 void Replacer::Write(const char* data, std::size_t n) {
     while (n > 0) {
-        const ssize_t put = ::write(Fd(handle_), data, n);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            FailLast();
-        }
+        std::size_t put = 0;
+        if (const int err = calls_.write(handle_, data, n, put)) Fail(err);
         if (put == 0) throw EInOutError(101);
         data += put;
-        n -= static_cast<std::size_t>(put);
+        n -= put;
     }
 }
 
 void Replacer::Commit() {
-    if (::fsync(Fd(handle_)) != 0) FailLast();
-    const int fd = Fd(handle_);
+    if (const int err = calls_.flush(handle_)) Fail(err);
+    const std::intptr_t h = handle_;
     handle_ = kNoHandle;
-    if (::close(fd) != 0) FailLast();
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) FailLast();
+    if (const int err = calls_.close(h)) Fail(err);
+    if (const int err = calls_.rename(temp_, target_)) Fail(err);
     temp_.clear();
-    // Make the rename itself durable; the data is already safe either way.
-    const int dirFd = ::open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    Unmark();
+    SyncDirectory(DirectoryOf(target_));
 }
 
-#endif
+const ReplaceCalls& SystemReplaceCalls() { return kSystemCalls; }
+
+const ReplaceCalls& UseReplaceCalls(const ReplaceCalls& calls) {
+    const ReplaceCalls& previous = *activeCalls;
+    activeCalls = &calls;
+    return previous;
+}
 
 }  // namespace sysfile

@@ -2,6 +2,7 @@
 // thrown as EInOutError with the record-file code and message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,10 +31,34 @@ private:
     std::intptr_t handle_;
 };
 
+// The calls by which a file is replaced, one table for every system. Each
+// returns 0 or the system's error code (errno, or GetLastError on Windows).
+// Every save goes through the table in use, so that a test can put in its own
+// and make any one call fail.
+struct ReplaceCalls {
+    // Creates the file `path`, which must not exist yet, for reading and writing.
+    int (*create)(const std::string& path, std::intptr_t& handle);
+    // Writes at most `n` bytes and says in `written` how many it wrote.
+    int (*write)(std::intptr_t handle, const char* data, std::size_t n, std::size_t& written);
+    // Makes what was written durable on the disk.
+    int (*flush)(std::intptr_t handle);
+    // Releases the handle, also when it reports a failure.
+    int (*close)(std::intptr_t handle);
+    // Puts the file `from` in the place of `to`, replacing it.
+    int (*rename)(const std::string& from, const std::string& to);
+};
+
+// The operating system's own calls.
+const ReplaceCalls& SystemReplaceCalls();
+// Makes later saves go through `calls`, which must outlive them; returns the
+// table in use before.
+const ReplaceCalls& UseReplaceCalls(const ReplaceCalls& calls);
+
 // Replaces a file whole: the bytes go to a temporary file beside the target,
 // which is flushed and renamed over the target only once everything is
 // written. Until Commit succeeds the target keeps its old bytes; a writer
-// destroyed without a commit removes its temporary file.
+// destroyed without a commit removes its temporary file, and one whose
+// process was killed leaves it to the next save in that folder to remove.
 class Replacer {
 public:
     explicit Replacer(const std::string& path);
@@ -45,11 +70,16 @@ public:
     void Commit();
 
 private:
+    bool MarkInUse();
+    void Unmark() noexcept;
     void Discard() noexcept;
 
+    const ReplaceCalls& calls_;
     std::string target_;
     std::string temp_;
     std::intptr_t handle_;
+    // Marks the temporary file as in use for as long as this writer lives.
+    std::intptr_t inUse_;
 };
 
 }  // namespace sysfile

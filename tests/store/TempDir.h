@@ -12,7 +12,6 @@
 
 class InTempDir : public ::testing::Test {
 protected:
-
     static std::string ReadBytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};

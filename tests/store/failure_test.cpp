@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FichierGest.h"
+#include "IOErrors.h"
 #include "Permissions.h"
 #include "TempDir.h"
 
@@ -31,17 +32,6 @@ private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
 };
-
-template <class F>
-EInOutError CaughtIOError(F&& f) {
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no EInOutError";
-    return EInOutError(0, "none");
-}
 
 using FailureTest = InTempDir;
 

@@ -7,7 +7,8 @@ namespace {
 
 // One field on disk: length byte, text, then `fill` up to 255 bytes.
 std::string Field(const std::string& text, char fill = '\0', int lengthByte = -1) {
-    std::string f(1, static_cast<char>(lengthByte < 0 ? static_cast<int>(text.size()) : lengthByte));
+    std::string f(1,
+                  static_cast<char>(lengthByte < 0 ? static_cast<int>(text.size()) : lengthByte));
     f += text;
     f.resize(kFieldSize, fill);
     return f;
@@ -28,8 +29,8 @@ TEST_F(FormatTest, RecordsLieAtTheirOffsets) {
     const std::string bytes = ReadBytes("f.vqz");
     ASSERT_EQ(bytes.size(), 2u * kRecordSize);
     const std::pair<int, std::string> expected[] = {
-        {0, "key"}, {255, "un"}, {510, "deux"}, {765, "note"}, {1020, "x"}, {1275, "k2"},
-        {1275 + 255, "a"}, {1275 + 510, "b"}, {1275 + 765, ""}, {1275 + 1020, ""}};
+        {0, "key"},   {255, "un"},       {510, "deux"},     {765, "note"},    {1020, "x"},
+        {1275, "k2"}, {1275 + 255, "a"}, {1275 + 510, "b"}, {1275 + 765, ""}, {1275 + 1020, ""}};
     for (const auto& [offset, text] : expected) {
         SCOPED_TRACE(offset);
         EXPECT_EQ(static_cast<unsigned char>(bytes[offset]), text.size());

@@ -161,10 +161,10 @@ TEST_F(StoreTest, AddCountsCharactersAndReplacesWhatTheFileCannotHold) {
     for (int i = 0; i < 254; ++i) e254 += "\u00E9";
     const Case cases[] = {
         {"caf\u00E9 \u20AC \u0153", "caf\u00E9 \u20AC \u0153"},  // all in Windows-1252
-        {"\u65E5\u672C", "??"},                                    // outside it
-        {"a\U0001F600b", "a?b"},                                   // outside the BMP
-        {"x\xFFy", "x?y"},                                         // malformed UTF-8
-        {e300, e254},                                              // cut in characters
+        {"\u65E5\u672C", "??"},                                  // outside it
+        {"a\U0001F600b", "a?b"},                                 // outside the BMP
+        {"x\xFFy", "x?y"},                                       // malformed UTF-8
+        {e300, e254},                                            // cut in characters
     };
     for (const auto& c : cases) {
         std::filesystem::remove("x.vqz");
