@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,8 @@ TEST_F(FailureTest, SaveFailingHalfwayKeepsTheOldFileWhole) {
     store.SaveToFile();
     const std::string before = ReadBytes("list.vqz");
     for (int i = 0; i < 10; ++i) store.Add("new" + std::to_string(i), "y", "", "", "");
+    store.Next();
+    store.Next();
     {
         FileSizeLimit limit(2 * kRecordSize + 100);
         const EInOutError e = CaughtIOError([&] { store.SaveToFile(); });
@@ -113,6 +117,7 @@ TEST_F(FailureTest, SaveFailingHalfwayKeepsTheOldFileWhole) {
     EXPECT_EQ(ReadBytes("list.vqz"), before);
     EXPECT_EQ(Listing(), std::vector<std::string>{"list.vqz"});  // no temporary file left
     EXPECT_EQ(store.Count(), 13);
+    EXPECT_EQ(store.Position(), 2);
     store.SaveToFile();  // the records are all still there to save again
     EXPECT_EQ(ReadBytes("list.vqz").size(), 13u * kRecordSize);
 }
@@ -129,6 +134,19 @@ TEST_F(FailureTest, SaveKeepsPermissionBitsAndFollowsLinks) {
     struct stat st;
     ASSERT_EQ(::stat("target.vqz", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FailureTest, ASaveRemovesTemporaryFilesLeftBehindButNotOnesInUse) {
+    WriteBytes(".mnemova-1-0.tmp", "left by a killed save");
+    WriteBytes(".mnemova-2-0.tmp", "being written by another save");
+    // A save in progress holds its temporary file locked.
+    const int inUse = ::open(".mnemova-2-0.tmp", O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+    TInfos store("list.vqz");
+    store.Add("a", "b", "", "", "");
+    store.SaveToFile();
+    EXPECT_EQ(Listing(), (std::vector<std::string>{".mnemova-2-0.tmp", "list.vqz"}));
+    ::close(inUse);
 }
 
 }  // namespace
