@@ -85,11 +85,13 @@ std::size_t EncodeCp1252(std::string_view text, char* out, std::size_t cap) {
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
+    // The decoder reads past its input, so it must see the padded copy: a
+    // std::string cut from it would end where the input does.
     std::string padded(bytes);
     padded.append(kDecodeOverread, '\0');
+    const std::string_view input = std::string_view(padded).substr(0, bytes.size());
     std::string out(bytes.size() * kMaxUtf8PerByte + kDecodeOverread, '\0');
-    out.resize(static_cast<std::size_t>(DecodeCp1252(padded.substr(0, bytes.size()), out.data()) -
-                                        out.data()));
+    out.resize(static_cast<std::size_t>(DecodeCp1252(input, out.data()) - out.data()));
     return out;
 }
 

@@ -22,6 +22,14 @@ TEST(TextTest, EveryByteHasOneCodePointAndComesBack) {
     EXPECT_EQ(cp1252::CodePointToByte(0x100), -1);
 }
 
+TEST(TextTest, LongTextsDecodeWithinTheirBuffers) {
+    // High bytes far into a text that lives on the heap: the decoder's reads
+    // past its input must stay within the converter's own padding.
+    std::string bytes(200, 'a');
+    bytes += "\xE9\x80\x9C";
+    EXPECT_EQ(Cp1252ToUtf8(bytes), std::string(200, 'a') + "\u00E9\u20AC\u0153");
+}
+
 TEST(TextTest, MalformedUtf8BecomesOneQuestionMarkPerBadByte) {
     const std::pair<std::string, std::string> cases[] = {
         {"\xC3", "?"},                   // cut short
