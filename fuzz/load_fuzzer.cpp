@@ -5,15 +5,30 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FichierGest.h"
 
+namespace {
+std::string folder;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // In memory where possible: every save flushes to the disk, which would
+    // make the disk, not the code, the measure of each run.
     static const std::string path = [] {
-        char dir[] = "/tmp/mnemova-fuzz-XXXXXX";
-        if (!::mkdtemp(dir)) std::abort();
-        return std::string(dir) + "/f.vqz";
+        char inMemory[] = "/dev/shm/mnemova-fuzz-XXXXXX";
+        char onDisk[] = "/tmp/mnemova-fuzz-XXXXXX";
+        const char* made = ::mkdtemp(inMemory);
+        if (made == nullptr) made = ::mkdtemp(onDisk);
+        if (made == nullptr) std::abort();
+        folder = made;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return folder + "/f.vqz";
     }();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(data, 1, size, f);

@@ -8,10 +8,11 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wine
           dpkg-dev file desktop-file-utils appstream)
 
+# Installs PACKAGES and any packages named as arguments, where missing.
 install_missing() {
     local missing=()
     local p
-    for p in "${PACKAGES[@]}"; do
+    for p in "${PACKAGES[@]}" "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything in build/ and runs every test.
+# Builds everything in build/ and runs every test; then runs them all again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and
+# each fuzzer for FUZZ_SECONDS (30 unless set; 0 skips them) in build-fuzz/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-install_missing
+# clang and its runtime for the fuzzers; unshare and setpriv for the tests of failing disks.
+install_missing clang libclang-rt-dev util-linux
 # GUI tests run on Qt's offscreen platform, also when they are listed at build time.
 export QT_QPA_PLATFORM=offscreen
 configure -DMNEMOVA_WERROR=ON
 cmake --build "$BUILD"
 ctest --test-dir "$BUILD" --output-on-failure --timeout 300
+
+"$ROOT/scripts/sanitize.sh"
+"$ROOT/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
