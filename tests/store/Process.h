@@ -2,10 +2,13 @@
 // takes privileges away, and stopping it with a signal.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,11 +20,11 @@ public:
     // Starts `argv`; its standard output is kept for Finish.
     explicit Process(const std::vector<std::string>& argv) {
         int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        // Close-on-exec, so that the program holds only its own copy of the write end.
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
@@ -49,10 +52,8 @@ public:
     bool Finish() {
         char buffer[4096];
         for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) != 0;) {
-            if (n > 0)
-                output += std::string(buffer, static_cast<std::size_t>(n));
-            else if (errno != EINTR)
-                break;
+            if (n < 0 && errno != EINTR) break;
+            if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
         }
         ::close(output_);
         int status = 0;

@@ -1,9 +1,6 @@
 // Saves whose file calls fail, one call at a time, in each way a disk fails:
 // the old file must stay as it was, the store must keep its records and
 // cursor, and no temporary file may be left.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +27,9 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-int FromEnvironment(const char* name, int fallback) {
+unsigned long FromEnvironment(const char* name, unsigned long fallback) {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::atoi(value) : fallback;
+    return value != nullptr && *value != '\0' ? std::strtoul(value, nullptr, 10) : fallback;
 }
 
 // The whole file, read in one go: it is 127 MB.
@@ -67,9 +68,9 @@ bool Save(int version, Clock::duration delay = Clock::duration::max()) {
 using KillTest = InTempDir;
 
 TEST_F(KillTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
-    const int kills = FromEnvironment("MNEMOVA_KILLS", 20);
+    const auto kills = static_cast<int>(FromEnvironment("MNEMOVA_KILLS", 20));
     const auto seed =
-        static_cast<unsigned>(FromEnvironment("MNEMOVA_KILL_SEED", std::random_device{}()));
+        static_cast<std::uint32_t>(FromEnvironment("MNEMOVA_KILL_SEED", std::random_device{}()));
     std::cout << "kills " << kills << ", MNEMOVA_KILL_SEED=" << seed << std::endl;
     std::mt19937 random(seed);
 
