@@ -3,18 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 class ScratchDir {
 public:
-    explicit ScratchDir(const char* prefix = "mnemova") : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+    explicit ScratchDir(const char* prefix = "mnemova")
+        : previous_(std::filesystem::current_path()),
+          path_(CreateUnique(std::filesystem::temp_directory_path(), prefix)) {
         std::filesystem::current_path(path_);
     }
     ~ScratchDir() {
@@ -29,6 +29,20 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    // A folder of a random name that did not exist before: creating it is
+    // what tells, so that two tests never share one. Works on every system.
+    static std::filesystem::path CreateUnique(const std::filesystem::path& parent,
+                                              const std::string& prefix) {
+        std::random_device random;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "-%08x", static_cast<unsigned>(random()));
+            const std::filesystem::path path = parent / (prefix + suffix);
+            if (std::filesystem::create_directory(path)) return path;
+        }
+        throw std::runtime_error("cannot create a scratch folder in " + parent.string());
+    }
+
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };
