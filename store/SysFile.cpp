@@ -35,18 +35,33 @@ std::string TempName(unsigned long process, unsigned attempt) {
 
 #ifdef _WIN32
 
-// Windows error codes are the record-file codes themselves.
-[[noreturn]] void Fail(int err) { throw EInOutError(err); }
-[[noreturn]] void FailLast() { Fail(static_cast<int>(GetLastError())); }
+// Windows error codes are the record-file codes themselves, but for a full
+// disk, which is the record files' own code 101.
+[[noreturn]] void Fail(int err) {
+    if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) throw EInOutError(101);
+    throw EInOutError(err);
+}
 int LastError() { return static_cast<int>(GetLastError()); }
+[[noreturn]] void FailLast() { Fail(LastError()); }
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-    return w;
+// The UTF-16 form of a UTF-8 name, for the wide calls: 0, or the conversion's
+// error for bytes that are not UTF-8, which would otherwise turn into U+FFFD
+// and name another file.
+int ToWide(const std::string& utf8, std::wstring& wide) {
+    wide.clear();
+    if (utf8.empty()) return 0;
+    const int size = static_cast<int>(utf8.size());
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+    if (n == 0) return LastError();
+    wide.resize(static_cast<std::size_t>(n));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), n);
+    return 0;
+}
+
+std::wstring WideOrFail(const std::string& utf8) {
+    std::wstring wide;
+    if (const int err = ToWide(utf8, wide)) Fail(err);
+    return wide;
 }
 
 HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
@@ -58,9 +73,11 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 int SysCreate(const std::string& path, std::intptr_t& handle) {
-    // Unshared, so that no other save takes it for a leftover while it is open.
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring name;
+    if (const int err = ToWide(path, name)) return err;
+    HANDLE h =
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return LastError();
     handle = reinterpret_cast<std::intptr_t>(h);
     return 0;
@@ -79,24 +96,36 @@ int SysFlush(std::intptr_t handle) { return FlushFileBuffers(H(handle)) ? 0 : La
 int SysClose(std::intptr_t handle) { return CloseHandle(H(handle)) ? 0 : LastError(); }
 
 int SysRename(const std::string& from, const std::string& to) {
-    const BOOL moved = MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
+    std::wstring source, target;
+    if (const int err = ToWide(from, source)) return err;
+    if (const int err = ToWide(to, target)) return err;
+    const BOOL moved = MoveFileExW(source.c_str(), target.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return moved ? 0 : LastError();
 }
 
-void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+void RemoveFile(const std::string& path) {
+    std::wstring name;
+    if (ToWide(path, name) == 0) DeleteFileW(name.c_str());
+}
 
-// A temporary file still being written is open without sharing and cannot be
-// deleted; the others were left by saves that never finished.
+// A temporary file in use is held open by its writer (see Replacer), and only
+// a file that nobody holds can be opened without sharing: those were left by
+// saves that never finished, and closing them removes them.
 void RemoveLeftovers(const std::string& dir) {
-    const std::wstring folder = Wide(dir) + L"\\";
+    std::wstring folder;
+    if (ToWide(dir, folder) != 0) return;
+    folder += L"\\";
     const std::wstring pattern =
-        folder + Wide(std::string(kTempPrefix) + "*" + std::string(kTempSuffix));
+        folder + WideOrFail(std::string(kTempPrefix) + "*" + std::string(kTempSuffix));
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        DeleteFileW((folder + found.cFileName).c_str());
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        HANDLE h = CreateFileW((folder + found.cFileName).c_str(), DELETE, 0, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     } while (FindNextFileW(search, &found));
     FindClose(search);
 }
@@ -210,12 +239,14 @@ constinit const ReplaceCalls* activeCalls = &kSystemCalls;
 #ifdef _WIN32
 
 bool IsFile(const std::string& path) {
-    const DWORD attr = GetFileAttributesW(Wide(path).c_str());
+    std::wstring name;
+    if (ToWide(path, name) != 0) return false;
+    const DWORD attr = GetFileAttributesW(name.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 Reader::Reader(const std::string& path) {
-    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    HANDLE h = CreateFileW(WideOrFail(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) FailLast();
@@ -251,13 +282,20 @@ void Reader::Close() {
 
 Replacer::Replacer(const std::string& path)
     : calls_(*activeCalls), target_(path), handle_(kNoHandle), inUse_(kNoHandle) {
-    const std::wstring target = Wide(target_);
+    const std::wstring target = WideOrFail(target_);
+    // A read-only target refuses the save before anything is written. Windows
+    // itself would refuse it below and at the rename; Wine, run by root, at
+    // neither.
+    const DWORD attr = GetFileAttributesW(target.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) {
+        Fail(ERROR_ACCESS_DENIED);
+    }
     // A target that may not be written refuses the save, as it would in place.
     HANDLE probe = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
-        const DWORD err = GetLastError();
-        if (err != ERROR_FILE_NOT_FOUND) Fail(static_cast<int>(err));
+        const int err = LastError();
+        if (err != ERROR_FILE_NOT_FOUND) Fail(err);
     } else {
         CloseHandle(probe);
     }
@@ -269,6 +307,7 @@ Replacer::Replacer(const std::string& path)
         const int err = calls_.create(temp_, h);
         if (err == 0) {
             handle_ = h;
+            MarkInUse();
             return;
         }
         temp_.clear();
@@ -276,8 +315,24 @@ Replacer::Replacer(const std::string& path)
     }
 }
 
-// The unshared handle is what marks the file as in use on Windows.
-void Replacer::Unmark() noexcept {}
+// The writing handle keeps other saves from removing the temporary file until
+// it is closed; this second handle, which reads and shares everything, keeps
+// them off from then until the rename, which it lets through. Always true:
+// with the writing handle open, no other save can have removed the file.
+bool Replacer::MarkInUse() {
+    std::wstring name;
+    if (ToWide(temp_, name) != 0) return true;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) inUse_ = reinterpret_cast<std::intptr_t>(h);
+    return true;
+}
+
+void Replacer::Unmark() noexcept {
+    if (inUse_ != kNoHandle) CloseHandle(H(inUse_));
+    inUse_ = kNoHandle;
+}
 
 #else
 

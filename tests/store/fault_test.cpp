@@ -1,6 +1,11 @@
 // Saves whose file calls fail, one call at a time, in each way a disk fails:
 // the old file must stay as it was, the store must keep its records and
 // cursor, and no temporary file may be left.
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -29,6 +34,17 @@ struct Fault {
     const char* message;
 };
 
+#ifdef _WIN32
+// Windows codes are the record-file codes themselves, but for a full disk.
+const Fault kFaults[] = {
+    {"denied access", ERROR_ACCESS_DENIED, 5, "Accès au fichier refusé"},
+    {"sharing violation", ERROR_SHARING_VIOLATION, 32, "Erreur E/S 32"},
+    {"full disk", ERROR_DISK_FULL, 101, "Disque plein"},
+    {"full disk, by handle", ERROR_HANDLE_DISK_FULL, 101, "Disque plein"},
+    {"device not ready", ERROR_NOT_READY, 21, "Erreur E/S 21"},
+    {"short write", 0, 101, "Disque plein"},
+};
+#else
 static_assert(EIO == 5);
 const Fault kFaults[] = {
     {"denied access", EACCES, 5, "Accès au fichier refusé"},
@@ -40,6 +56,7 @@ const Fault kFaults[] = {
     {"I/O error", EIO, 5, "Erreur E/S 5"},
     {"short write", 0, 101, "Disque plein"},
 };
+#endif
 
 // Puts itself in place of the system's file calls for its lifetime: records
 // each call and makes call number `failAt` (from 1) fail with `fault`.
@@ -216,6 +233,55 @@ TEST_F(FaultTest, AShortWriteIsFollowedByTheRest) {
     sysfile::UseReplaceCalls(previous);
     EXPECT_EQ(writes, 3);
     EXPECT_EQ(ReadBytes("list.vqz"), ReadBytes("reference.vqz"));
+}
+
+// Another save into the same folder, made while ours waits before one of its
+// calls: it must take our temporary file for one in use, not for a leftover.
+Step interruptBefore;
+
+void SaveAnotherList(Step step) {
+    if (step != interruptBefore) return;
+    const sysfile::ReplaceCalls& ours = sysfile::UseReplaceCalls(sysfile::SystemReplaceCalls());
+    TInfos other("other.vqz");
+    other.Add("x", "y", "", "", "");
+    other.SaveToFile();
+    sysfile::UseReplaceCalls(ours);
+}
+
+constexpr sysfile::ReplaceCalls kInterrupted = {
+    [](const std::string& path, std::intptr_t& handle) {
+        return sysfile::SystemReplaceCalls().create(path, handle);
+    },
+    [](std::intptr_t h, const char* data, std::size_t n, std::size_t& written) {
+        SaveAnotherList(Step::Write);
+        return sysfile::SystemReplaceCalls().write(h, data, n, written);
+    },
+    [](std::intptr_t h) {
+        SaveAnotherList(Step::Flush);
+        return sysfile::SystemReplaceCalls().flush(h);
+    },
+    [](std::intptr_t h) {
+        SaveAnotherList(Step::Close);
+        return sysfile::SystemReplaceCalls().close(h);
+    },
+    [](const std::string& from, const std::string& to) {
+        SaveAnotherList(Step::Rename);
+        return sysfile::SystemReplaceCalls().rename(from, to);
+    },
+};
+
+TEST_F(FaultTest, AnotherSaveMidwayLeavesOursAlone) {
+    for (const Step step : {Step::Write, Step::Flush, Step::Close, Step::Rename}) {
+        SCOPED_TRACE(Name(step));
+        ScratchDir dir;
+        interruptBefore = step;
+        TInfos store = NewList();
+        const sysfile::ReplaceCalls& previous = sysfile::UseReplaceCalls(kInterrupted);
+        EXPECT_NO_THROW(store.SaveToFile());
+        sysfile::UseReplaceCalls(previous);
+        EXPECT_EQ(ReadBytes("list.vqz").size(), std::size_t{kRecords} * kRecordSize);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"list.vqz", "other.vqz"}));
+    }
 }
 
 }  // namespace
