@@ -8,7 +8,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wine
           dpkg-dev file desktop-file-utils appstream)
 
-# Installs PACKAGES and any packages named as arguments, where missing.
+# Installs PACKAGES and any packages named as arguments, where missing; with
+# NO_RECOMMENDS set, without the packages that they only recommend.
 install_missing() {
     local missing=()
     local p
@@ -22,7 +23,9 @@ install_missing() {
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    local options=()
+    [ -n "${NO_RECOMMENDS:-}" ] && options+=(--no-install-recommends)
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
 }
 
 configure() {

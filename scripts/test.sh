@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything in build/ and runs every test; then runs them all again
 # under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and
-# each fuzzer for FUZZ_SECONDS (30 unless set; 0 skips them) in build-fuzz/.
+# each fuzzer for FUZZ_SECONDS (30 unless set; 0 skips them) in build-fuzz/,
+# and the store's tests cross-built for Windows under Wine in build-windows/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # clang and its runtime for the fuzzers; unshare and setpriv for the tests of failing disks.
 install_missing clang libclang-rt-dev util-linux
@@ -13,3 +14,4 @@ ctest --test-dir "$BUILD" --output-on-failure --timeout 300
 
 "$ROOT/scripts/sanitize.sh"
 "$ROOT/scripts/fuzz.sh" "${FUZZ_SECONDS:-30}"
+"$ROOT/scripts/windows.sh"
