@@ -179,4 +179,15 @@ TEST_F(StoreTest, AddCountsCharactersAndReplacesWhatTheFileCannotHold) {
     }
 }
 
+TEST_F(StoreTest, TheLongestNameAFolderTakesSavesAndLoads) {
+    // 255 characters, the most that one name may have on either system: the
+    // temporary file beside it must not take a longer name after it.
+    const std::string name = std::string(251, 'n') + ".vqz";
+    TInfos store(name);
+    store.Add("a", "b", "", "", "");
+    store.SaveToFile();
+    EXPECT_EQ(Listing(), std::vector<std::string>{name});
+    EXPECT_EQ(TInfos(name).Count(), 1);
+}
+
 }  // namespace
