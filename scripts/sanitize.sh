@@ -6,7 +6,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ASAN_BUILD="$ROOT/build-asan"
 export QT_QPA_PLATFORM=offscreen
 # Set before building: the build lists the tests by running them.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+# strndup is not checked: Debian 12's libxkbcommon-x11 reads past a keymap name
+# with it when Qt connects to an X server (the screen reader's check); our code
+# does not call it.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ ! -f "$ASAN_BUILD/build.ninja" ]; then

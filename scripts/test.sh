@@ -4,8 +4,9 @@
 # each fuzzer for FUZZ_SECONDS (30 unless set; 0 skips them) in build-fuzz/,
 # and the store's tests cross-built for Windows under Wine in build-windows/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-# clang and its runtime for the fuzzers; unshare and setpriv for the tests of failing disks.
-install_missing clang libclang-rt-dev util-linux
+# clang and its runtime for the fuzzers; unshare and setpriv for the tests of failing disks;
+# an X server, a session bus and the accessibility bus for the screen reader's check.
+install_missing clang libclang-rt-dev util-linux xvfb dbus-daemon at-spi2-core python3-pyatspi
 # GUI tests run on Qt's offscreen platform, also when they are listed at build time.
 export QT_QPA_PLATFORM=offscreen
 configure -DMNEMOVA_WERROR=ON

@@ -4,7 +4,9 @@
 Run by tools/atspi_check.sh, which starts the program on an X server with the
 desktop's accessibility bus. Walks the program's AT-SPI tree and checks that
 every control has a name and that the controls are named after their labels
-or captions. Exits 1 and lists what is wrong when a check fails.
+or captions. Then works through a quiz as a screen reader user would, through
+the bus alone, and checks that the answer field tells its verdict. Exits 1 and
+lists what is wrong when a check fails.
 """
 import sys
 import time
@@ -75,6 +77,67 @@ def nodes(root):
     return found
 
 
+def find(root, role, name):
+    """The first node under root with this role and name, or None."""
+    if root.getRoleName() == role and root.name == name:
+        return root
+    for child in root:
+        if child is not None:
+            found = find(child, role, name)
+            if found is not None:
+                return found
+    return None
+
+
+def wait_for(what, check, seconds=10):
+    """Polls until check() holds; the program answers the bus from its own loop."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if check():
+            return True
+        time.sleep(0.05)
+    print(f"timed out waiting for {what}")
+    return False
+
+
+def quiz_verdicts(app):
+    """Stores a pair, then answers it wrongly and rightly: the field says which."""
+    first = find(app, "text", "Mot (Français) :")
+    second = find(app, "text", "Mot (Autre langue....) :")
+    store = find(app, "push button", "Enregistrer")
+    next_button = find(app, "push button", "Suivant->")
+    quiz_second = find(app, "menu item", "Interrogation sur 2ième mot")
+    quiz_first = find(app, "menu item", "Interrogation sur 1ier mot")
+    if None in (first, second, store, next_button, quiz_second, quiz_first):
+        return ["quiz: a control to work the quiz with is missing"]
+
+    def text(node):
+        return node.queryText().getText(0, -1)
+
+    def press(node):
+        node.queryAction().doAction(0)
+
+    steps = []
+    first.queryEditableText().setTextContents("chat")
+    second.queryEditableText().setTextContents("cat")
+    press(store)
+    steps.append(wait_for("the pair to be stored",
+                          lambda: find(app, "label", "Nbre enregistrements : 1") is not None))
+    press(quiz_second)
+    press(next_button)
+    steps.append(wait_for("the question", lambda: text(first) == "chat"))
+    second.queryEditableText().setTextContents("dog")
+    press(next_button)
+    steps.append(wait_for("a wrong answer told", lambda: second.description == "Mauvaise réponse"))
+    press(quiz_first)
+    press(next_button)
+    steps.append(wait_for("the next question", lambda: text(second) == "cat" and second.description == ""))
+    first.queryEditableText().setTextContents("chat")
+    press(next_button)
+    steps.append(wait_for("a right answer told", lambda: first.description == "Bonne réponse"))
+    return [] if all(steps) else ["quiz: the answer field did not tell its verdict"]
+
+
 def main():
     app = find_application("mnemova")
     tree = nodes(app)
@@ -91,6 +154,12 @@ def main():
         print(problem)
     named = sum(1 for role, name, _, _ in tree if role in CONTROL_ROLES and name.strip())
     print(f"{named} controls named, {len(problems)} problems")
+    verdicts = quiz_verdicts(app)
+    for problem in verdicts:
+        print(problem)
+    if not verdicts:
+        print("quiz verdicts told: Mauvaise réponse, Bonne réponse")
+    problems += verdicts
     return 1 if problems else 0
 
 

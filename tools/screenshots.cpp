@@ -1,0 +1,140 @@
+// Renders the main window in each of its modes and each dialog into PNG files,
+// on Qt's offscreen platform, from a small vocabulary made in a scratch folder.
+// Usage: screenshots <output folder>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "ui/Unit1.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+std::filesystem::path outFolder;
+bool failed = false;
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    qt_message_output(type, context, message);
+}
+
+void Save(TForm& form, const char* name) {
+    QApplication::processEvents();
+    const std::filesystem::path path = outFolder / name;
+    if (!form.Handle()->grab().toImage().save(QString::fromStdString(path.string()))) {
+        std::fprintf(stderr, "could not write %s\n", path.string().c_str());
+        failed = true;
+        return;
+    }
+    std::printf("Wrote %s\n", path.string().c_str());
+}
+
+void MakeVocabulary() {
+    TInfos info("info.vqz");
+    info.Add("info1251616112", "Français", "Anglais", "", "");
+    info.SaveToFile();
+    TInfos lists("listes.vqz");
+    lists.Add("animaux", "animaux", "Les animaux de la ferme", "", "");
+    lists.Add("Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
+    lists.Add("Verbes", "Verbes", "Verbes irréguliers", "", "");
+    lists.SaveToFile();
+    TInfos animals("animaux.vqz");
+    const char* const pairs[][3] = {
+        {"le chat", "the cat", "félin domestique"}, {"le chien", "the dog", ""},
+        {"la vache", "the cow", "elle donne du lait"}, {"le cheval", "the horse", ""},
+        {"la poule", "the hen", "et le coq : the rooster"}, {"le mouton", "the sheep", "pluriel : sheep"},
+        {"le cochon", "the pig", ""},
+    };
+    for (const auto& p : pairs) animals.Add(p[0], p[0], p[1], p[2], "");
+    animals.SaveToFile();
+}
+
+void Click(TButton& button) { button.OnClick(&button); }
+void Choose(TMenuItem& item) { item.OnClick(&item); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    outFolder = std::filesystem::absolute(argv[1]);
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string scratch = (std::filesystem::temp_directory_path() / "mnemova-shots-XXXXXX").string();
+    if (!::mkdtemp(scratch.data())) return 2;
+    std::filesystem::current_path(scratch);
+    MakeVocabulary();
+
+    qInstallMessageHandler(QuietHandler);
+    Application->Initialize();
+    Application->SetTitle("Mnemova");
+    // Boxes close at once; each dialog is drawn as it comes up, as set below.
+    std::function<void(TForm&)> onDialog;
+    SetModalReceiver({[](const TMessageBoxInfo&) {}, [&onDialog](TForm& form) {
+                          if (onDialog) onDialog(form);
+                      }});
+    Application->CreateForm(Form1);
+    TForm1& f = *Form1;
+    f.Show();
+    f.SetQuizSeed(3);
+
+    // Entry: a pair typed, about to be stored.
+    f.Edit3.SetText("le lapin");
+    f.Edit4.SetText("the rabbit");
+    f.Edit5.SetText("et le lièvre : the hare");
+    Save(f, "main-entry.png");
+    Click(f.Button1);
+
+    // Reading: the second entry on show.
+    Choose(f.Lecture1);
+    Click(f.Button2);
+    Save(f, "main-reading.png");
+
+    // Quiz on the second term: a wrong answer, shown beside the right one.
+    Choose(f.Interrogationsur2imemot1);
+    Click(f.Button2);
+    f.Edit4.SetText("the cot");
+    Click(f.Button2);
+    Save(f, "main-quiz-second.png");
+
+    // Quiz on the first term: a right answer.
+    Choose(f.Interrogationsur1iermot1);
+    Click(f.Button2);
+    TInfoPtr asked = f.ShownRecord;
+    f.Edit3.SetText(asked ? std::string(asked->Term1()) : std::string());
+    Click(f.Button2);
+    Save(f, "main-quiz-first.png");
+    Choose(f.Enregistrement1);
+
+    // The dialogs, as they come up.
+    onDialog = [](TForm& form) {
+        if (&form == Form1->Form2.get()) {
+            Form1->Form2->ComboBox1.SetItemIndex(0);
+            Form1->Form2->ComboBox1Change(&Form1->Form2->ComboBox1);
+            Save(form, "dialog-lists.png");
+        } else if (&form == Form1->Form4.get()) {
+            Save(form, "dialog-questions.png");
+        } else {
+            Save(form, "dialog-about.png");
+        }
+    };
+    Choose(f.Nouvelleliste1);
+    Choose(f.Nombredequestions1);
+    Choose(f.MnemovaV1001);
+
+    Application->Terminate();
+    Application->Run();
+    std::filesystem::current_path(outFolder);
+    std::filesystem::remove_all(scratch);
+    return failed ? 1 : 0;
+}
