@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Collector.h"
 #include "ui/Unit1.h"
 #include "vcl/Forms.h"
 
@@ -133,15 +134,6 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
     if (message.startsWith(QLatin1String("This plugin does not support"))) return;
     qt_message_output(type, context, message);
 }
-
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 
 }  // namespace
 

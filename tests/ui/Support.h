@@ -33,6 +33,22 @@ inline std::ostream& operator<<(std::ostream& out, const Record& r) {
                << r.extra << '}';
 }
 
+inline Record RecordOf(const TInfo& r) {
+    return {std::string(r.Key()), std::string(r.Term1()), std::string(r.Term2()), std::string(r.Comment()),
+            std::string(r.Extra())};
+}
+
+// A store's records in order; its cursor is left where it was.
+inline std::vector<Record> RecordsOf(TInfos& store) {
+    const int position = store.Position();
+    std::vector<Record> records;
+    store.Rewind();
+    while (store.Next()) records.push_back(RecordOf(*store.Current()));
+    store.Rewind();
+    for (int i = 0; i < position; ++i) store.Next();
+    return records;
+}
+
 class MainWindowTest : public RecordingTest {
 protected:
     void SetUp() override {
@@ -122,13 +138,7 @@ protected:
     }
     static std::vector<Record> ReadStore(const std::string& file) {
         TInfos store(file);
-        std::vector<Record> records;
-        while (store.Next()) {
-            const TInfoPtr r = store.Current();
-            records.push_back({std::string(r->Key()), std::string(r->Term1()), std::string(r->Term2()),
-                               std::string(r->Comment()), std::string(r->Extra())});
-        }
-        return records;
+        return RecordsOf(store);
     }
     static std::string Bytes(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -34,16 +34,6 @@ std::vector<std::string> ItemsOf(const TComboBox& box) {
     for (int i = 0; i < box.Items().Count(); ++i) items.push_back(box.Items()[i]);
     return items;
 }
-std::vector<Record> RecordsOf(TInfos& store) {
-    std::vector<Record> records;
-    store.Rewind();
-    while (store.Next()) {
-        const TInfoPtr r = store.Current();
-        records.push_back({std::string(r->Key()), std::string(r->Term1()), std::string(r->Term2()),
-                           std::string(r->Comment()), std::string(r->Extra())});
-    }
-    return records;
-}
 
 const std::string kRemoved =
     "Liste supprimée! (note : le fichier est enlevé de la liste mais non supprimé physiquement)";

@@ -20,17 +20,7 @@ protected:
         TypeInto(Form1->Edit5, comment);
         Click(Form1->Button1);
     }
-    std::vector<Record> ListInMemory() {
-        std::vector<Record> records;
-        TInfos& list = *Form1->CurrentList;
-        list.Rewind();
-        while (list.Next()) {
-            const TInfoPtr r = list.Current();
-            records.push_back({std::string(r->Key()), std::string(r->Term1()), std::string(r->Term2()),
-                               std::string(r->Comment()), std::string(r->Extra())});
-        }
-        return records;
-    }
+    std::vector<Record> ListInMemory() { return RecordsOf(*Form1->CurrentList); }
 };
 
 TEST_F(EntryTest, PairsAreAddedOncePerExactFirstTerm) {

@@ -33,20 +33,6 @@ struct Snapshot {
     std::vector<Record> list;
 };
 
-std::vector<Record> Records(TInfos& store) {
-    const int position = store.Position();
-    std::vector<Record> records;
-    store.Rewind();
-    while (store.Next()) {
-        const TInfoPtr r = store.Current();
-        records.push_back({std::string(r->Key()), std::string(r->Term1()), std::string(r->Term2()),
-                           std::string(r->Comment()), std::string(r->Extra())});
-    }
-    store.Rewind();
-    for (int i = 0; i < position; ++i) store.Next();
-    return records;
-}
-
 class Monkey : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -168,11 +154,11 @@ protected:
 
     Snapshot Take() {
         Snapshot s;
-        if (Form1->ListsStore) s.lists = Records(*Form1->ListsStore);
-        if (Form1->InfoStore) s.infos = Records(*Form1->InfoStore);
+        if (Form1->ListsStore) s.lists = RecordsOf(*Form1->ListsStore);
+        if (Form1->InfoStore) s.infos = RecordsOf(*Form1->InfoStore);
         if (Form1->CurrentList) {
             s.listFile = Form1->CurrentList->FileName();
-            s.list = Records(*Form1->CurrentList);
+            s.list = RecordsOf(*Form1->CurrentList);
         }
         return s;
     }
@@ -191,7 +177,7 @@ protected:
         EXPECT_EQ(Bytes("random.vqz").size(), 0u) << where;
         Start();
         if (!before.lists.empty()) {
-            EXPECT_EQ(Records(*Form1->ListsStore), before.lists) << where;
+            EXPECT_EQ(RecordsOf(*Form1->ListsStore), before.lists) << where;
         }
     }
 

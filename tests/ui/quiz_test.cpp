@@ -30,12 +30,7 @@ protected:
     // The quiz set, as keys in the order asked.
     std::vector<std::string> QuizKeys() {
         std::vector<std::string> keys;
-        TInfos& quiz = *Form1->QuizStore;
-        const int position = quiz.Position();
-        quiz.Rewind();
-        while (quiz.Next()) keys.push_back(std::string(quiz.Current()->Key()));
-        quiz.Rewind();
-        for (int i = 0; i < position; ++i) quiz.Next();
+        for (const Record& r : RecordsOf(*Form1->QuizStore)) keys.push_back(r.key);
         return keys;
     }
     void Next() { Click(Form1->Button2); }
@@ -63,13 +58,7 @@ TEST_F(QuizTest, StartingDrawsTheListIntoTheQuizAndClosesIt) {
     EXPECT_FALSE(f.AwaitingAnswer);
     EXPECT_EQ(f.QuizStore->Position(), 0);
     // A copy of all five fields, the last one too.
-    ASSERT_EQ(f.QuizStore->Count(), 1);
-    f.QuizStore->Next();
-    const TInfoPtr q = f.QuizStore->Current();
-    EXPECT_EQ((Record{std::string(q->Key()), std::string(q->Term1()), std::string(q->Term2()),
-                      std::string(q->Comment()), std::string(q->Extra())}),
-              (Record{"m0", "m0", "w0", "c0", "x0"}));
-    f.QuizStore->Rewind();
+    EXPECT_EQ(RecordsOf(*f.QuizStore), (std::vector<Record>{{"m0", "m0", "w0", "c0", "x0"}}));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(f.Edit3.Text(), "");
 }

@@ -11,14 +11,10 @@ namespace {
 const std::string kReplaced = "Ok remplacé (Remplacement effectué en fin de liste)";
 const std::string kDeleted = "Ok supprimé";
 
-// The first terms of a list in order, blank-separated; the cursor is left where it was.
+// The first terms of a list in order, blank-separated.
 std::string Firsts(TInfos& list) {
-    const int position = list.Position();
     std::string out;
-    list.Rewind();
-    while (list.Next()) out += (out.empty() ? "" : " ") + std::string(list.Current()->Term1());
-    list.Rewind();
-    for (int i = 0; i < position; ++i) list.Next();
+    for (const Record& r : RecordsOf(list)) out += (out.empty() ? "" : " ") + r.term1;
     return out;
 }
 
