@@ -10,4 +10,4 @@ cmake --build "$BUILD" --target ui_tests screenshots
 MNEMOVA_SCREENSHOT="$ROOT/docs/main-window.png" \
     "$BUILD/tests/ui/ui_tests" --gtest_filter='LayoutTest.EveryCaptionFitsItsControl'
 echo "Wrote $ROOT/docs/main-window.png"
-"$BUILD/tools/screenshots" "$ROOT/docs"
+"$BUILD/tests/ui/screenshots" "$ROOT/docs"
