@@ -17,6 +17,18 @@ std::size_t LastCharacterStart(std::string_view text) {
     return i;
 }
 
+// The checks that adding and re-describing a list share: empty fields stop
+// silently; a name holding "(" is refused, since the selectors take a list's
+// name back as the text before its first "(".
+bool NameAndDescriptionAccepted(const std::string& name, const std::string& description) {
+    if (name.empty() || description.empty()) return false;
+    if (name.find('(') != std::string::npos) {
+        ShowMessage(kBracketRefused);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ListDescriptionOf(std::string_view displayText) {
@@ -138,12 +150,7 @@ void TForm2::Button1Click(TObject*) {
 void TForm2::Button2Click(TObject*) {
     const std::string name = Edit1.Text();
     const std::string description = Edit2.Text();
-    if (name.empty() || description.empty()) return;
-    // The selectors take a list's name back as the text before its first "(".
-    if (name.find('(') != std::string::npos) {
-        ShowMessage(kBracketRefused);
-        return;
-    }
+    if (!NameAndDescriptionAccepted(name, description)) return;
     // The name becomes the name of the list's word file.
     if (HasForbiddenFileNameCharacter(name)) {
         ShowMessage(kFileCharactersRefused);
@@ -161,11 +168,7 @@ void TForm2::Button2Click(TObject*) {
 void TForm2::Button3Click(TObject*) {
     const std::string name = Edit1.Text();
     const std::string description = Edit2.Text();
-    if (name.empty() || description.empty()) return;
-    if (name.find('(') != std::string::npos) {
-        ShowMessage(kBracketRefused);
-        return;
-    }
+    if (!NameAndDescriptionAccepted(name, description)) return;
     if (!Store->Exists(name)) {
         ShowMessage("Cette liste n'existe pas!");
         return;
