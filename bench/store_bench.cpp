@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "Collector.h"
+#include "RawFile.h"
 #include "FichierGest.h"
 
 namespace {
 
 constexpr int kRecords = 100000;
-constexpr std::size_t kBlock = 1 << 20;
 
 std::filesystem::path Dir() {
     static const std::filesystem::path dir = [] {
@@ -62,14 +62,8 @@ void MakeList() {
 
 void BM_RawRead(benchmark::State& state) {
     MakeList();
-    std::vector<char> buffer(kBlock);
-    for (auto _ : state) {
-        const int fd = ::open(ListPath().c_str(), O_RDONLY);
-        std::size_t total = 0;
-        for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
-        ::close(fd);
-        benchmark::DoNotOptimize(total);
-    }
+    std::vector<char> buffer(kRawBlock);
+    for (auto _ : state) benchmark::DoNotOptimize(RawRead(ListPath(), buffer));
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(ListPath())));
 }
 
@@ -84,23 +78,9 @@ void BM_Load(benchmark::State& state) {
 
 void BM_RawWriteFlush(benchmark::State& state) {
     MakeList();
-    std::string bytes(std::filesystem::file_size(ListPath()), '\0');
-    {
-        std::FILE* f = std::fopen(ListPath().c_str(), "rb");
-        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
-        std::fclose(f);
-    }
+    const std::string bytes = SlurpFile(ListPath());
     const std::string out = (Dir() / "raw.out").string();
-    for (auto _ : state) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        for (std::size_t done = 0; done < bytes.size();) {
-            const std::size_t n = std::min(kBlock, bytes.size() - done);
-            if (::write(fd, bytes.data() + done, n) != static_cast<ssize_t>(n)) std::abort();
-            done += n;
-        }
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (auto _ : state) RawWriteFlush(out, bytes);
     std::filesystem::remove(out);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }

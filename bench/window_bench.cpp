@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Collector.h"
+#include "RawFile.h"
 #include "ui/Unit1.h"
 #include "vcl/Forms.h"
 
@@ -29,7 +30,6 @@ namespace {
 constexpr int kRecords = 100000;
 constexpr double kLimitMs = 10.0;
 constexpr double kQuizStartLimit = 1.5;
-constexpr std::size_t kBlock = 1 << 20;
 
 void MakeList() {
     TInfos list("Base.vqz");
@@ -82,31 +82,12 @@ void BM_ModifierNearTheEnd(benchmark::State& state) {
 
 // The floor of a quiz start: the list's bytes written and flushed twice, read once.
 void BM_TwoRawWritesOneRead(benchmark::State& state) {
-    std::string bytes(std::filesystem::file_size("Base.vqz"), '\0');
-    {
-        const int fd = ::open("Base.vqz", O_RDONLY);
-        if (::read(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        ::close(fd);
-    }
-    std::vector<char> buffer(kBlock);
+    const std::string bytes = SlurpFile("Base.vqz");
+    std::vector<char> buffer(kRawBlock);
     for (auto _ : state) {
-        for (int copy = 0; copy < 2; ++copy) {
-            const int fd = ::open("raw.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            for (std::size_t done = 0; done < bytes.size();) {
-                const std::size_t n = std::min(kBlock, bytes.size() - done);
-                if (::write(fd, bytes.data() + done, n) != static_cast<ssize_t>(n)) std::abort();
-                done += n;
-            }
-            ::fsync(fd);
-            ::close(fd);
-            if (copy == 0) {
-                const int in = ::open("raw.out", O_RDONLY);
-                std::size_t total = 0;
-                for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) total += static_cast<std::size_t>(got);
-                ::close(in);
-                benchmark::DoNotOptimize(total);
-            }
-        }
+        RawWriteFlush("raw.out", bytes);
+        benchmark::DoNotOptimize(RawRead("raw.out", buffer));
+        RawWriteFlush("raw.out", bytes);
     }
     std::filesystem::remove("raw.out");
 }
