@@ -10,6 +10,7 @@
 #include "Core.h"
 
 class QEvent;
+class QObject;
 class QWidget;
 class TWinControl;
 
@@ -112,7 +113,9 @@ protected:
 
 private:
     void Fit();
+    void Recolour();
     bool autoSize_ = true;
+    QObject* recolour_ = nullptr;  // owned by the label's widget
     bool fitting_ = false;
     TFont font_;
     TControl* focusControl_ = nullptr;
