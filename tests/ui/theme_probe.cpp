@@ -64,7 +64,8 @@ QRect TextRoom(QWidget* w) {
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.rect = edit->rect();
-        option.lineWidth = edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.lineWidth =
+            edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
         const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
         // Qt keeps 2 pixels free beside the text and 1 above and below it.
         return contents.marginsRemoved(edit->textMargins()).adjusted(2, 1, -2, -1);
@@ -75,8 +76,9 @@ QRect TextRoom(QWidget* w) {
         option.rect = button->rect();
         option.text = button->text();
         const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
-        return style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents,
-                                     &option, button);
+        return style->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents, &option,
+            button);
     }
     if (qobject_cast<QGroupBox*>(w) != nullptr) {
         // The title sits on the frame's top line, 8 designed pixels in from either side.
@@ -147,7 +149,8 @@ void ReportPlacement(QWidget* parent, const std::string& where) {
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
             QWidget* b = placed[j];
             if (!a->geometry().intersects(b->geometry())) continue;
-            std::printf("  OVERLAP %s: %s | %s\n", where.c_str(), Describe(a).c_str(), Describe(b).c_str());
+            std::printf("  OVERLAP %s: %s | %s\n", where.c_str(), Describe(a).c_str(),
+                        Describe(b).c_str());
             EXPECT_FALSE(qobject_cast<QLabel*>(a) != nullptr || qobject_cast<QLabel*>(b) != nullptr)
                 << where << ": " << Describe(a) << " overlaps " << Describe(b);
         }
@@ -182,7 +185,8 @@ protected:
             const int wanted = w == Form1->Label8.Handle() ? score : FontPixels();
             EXPECT_EQ(w->font().pixelSize(), wanted) << where << ": " << Describe(w);
             if (tahoma) {
-                EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("Tahoma")) << where << ": " << Describe(w);
+                EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("Tahoma"))
+                    << where << ": " << Describe(w);
             }
         }
 
@@ -192,10 +196,12 @@ protected:
         std::string lowestAt;
         for (QWidget* w : all) {
             const QString text = TextOf(w);
-            if (text.isEmpty() || !w->isVisibleTo(window) || qobject_cast<QMenu*>(w) != nullptr) continue;
+            if (text.isEmpty() || !w->isVisibleTo(window) || qobject_cast<QMenu*>(w) != nullptr)
+                continue;
             const QFontMetrics metrics(w->font());
             const QRect room = TextRoom(w);
-            EXPECT_LE(metrics.horizontalAdvance(text), room.width()) << where << ": " << Describe(w) << " is cut";
+            EXPECT_LE(metrics.horizontalAdvance(text), room.width())
+                << where << ": " << Describe(w) << " is cut";
             EXPECT_LE(metrics.height(), room.height()) << where << ": " << Describe(w) << " is cut";
             // A control the user cannot use now may be dimmed, as every desktop does.
             if (!w->isEnabled()) continue;
@@ -206,7 +212,8 @@ protected:
                 lowestAt = Describe(w);
             }
         }
-        std::printf("  %-34s lowest contrast %5.2f:1  (%s)\n", where.c_str(), lowest, lowestAt.c_str());
+        std::printf("  %-34s lowest contrast %5.2f:1  (%s)\n", where.c_str(), lowest,
+                    lowestAt.c_str());
     }
 };
 
@@ -216,7 +223,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     // The platform theme applies its settings once the event loop runs, as it does for the user.
     QApplication::processEvents();
     if (const char* window = std::getenv("MNEMOVA_WINDOW_COLOUR")) {
-        ASSERT_EQ(QApplication::palette().color(QPalette::Window), QColor(QString::fromLatin1(window)))
+        ASSERT_EQ(QApplication::palette().color(QPalette::Window),
+                  QColor(QString::fromLatin1(window)))
             << "the theme's palette is not in force";
     }
     std::printf("  style %s, desktop font %s, device pixel ratio %.2f\n",
@@ -262,7 +270,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             auto* lists = static_cast<QComboBox*>(f.Form2->ComboBox1.Handle());
             lists->showPopup();
             QAbstractItemView* view = lists->view();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(0, 0)).center());
             Check(form, "Gestion des listes", 444, 178);
         } else if (&form == f.Form4.get()) {
             Check(form, "Mots par interrogation", 149, 194);

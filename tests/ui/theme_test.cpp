@@ -63,8 +63,10 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
             continue;
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                                 "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING", "XDG_CONFIG_HOME", "MNEMOVA_WINDOW_COLOUR"}) {
+        for (const char* name :
+             {"QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_SCALE_FACTOR",
+              "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING",
+              "XDG_CONFIG_HOME", "MNEMOVA_WINDOW_COLOUR"}) {
             env.remove(QString::fromLatin1(name));
         }
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -80,9 +82,11 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
             env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
         }
-        if (d.scaleFactor != nullptr) env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(d.scaleFactor));
+        if (d.scaleFactor != nullptr)
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(d.scaleFactor));
         if (d.windowColour != nullptr) {
-            env.insert(QStringLiteral("MNEMOVA_WINDOW_COLOUR"), QString::fromLatin1(d.windowColour));
+            env.insert(QStringLiteral("MNEMOVA_WINDOW_COLOUR"),
+                       QString::fromLatin1(d.windowColour));
         }
 
         QProcess probe;
@@ -91,12 +95,14 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
         probe.start(QStringLiteral(MNEMOVA_THEME_PROBE), {});
         ASSERT_TRUE(probe.waitForFinished(240000)) << "the probe did not end";
         const QString output = QString::fromUtf8(probe.readAll());
-        EXPECT_TRUE(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) << output.toStdString();
+        EXPECT_TRUE(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            << output.toStdString();
         // The figures, for the record.
         std::printf("%s:\n", d.name);
         std::vector<std::string> placement;
         for (const QString& line : output.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("  OVERLAP ")) || line.startsWith(QLatin1String("  OUTSIDE "))) {
+            if (line.startsWith(QLatin1String("  OVERLAP ")) ||
+                line.startsWith(QLatin1String("  OUTSIDE "))) {
                 placement.push_back(line.trimmed().toStdString());
             } else if (line.startsWith(QLatin1String("  "))) {
                 std::printf("%s\n", qPrintable(line));
@@ -111,7 +117,9 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
     if (!skipped.empty()) {
         std::string names;
         for (const std::string& name : skipped) names += "; " + name;
-        GTEST_SKIP() << "qt6ct is not installed (scripts/test.sh installs it), so these went untried" << names;
+        GTEST_SKIP()
+            << "qt6ct is not installed (scripts/test.sh installs it), so these went untried"
+            << names;
     }
 }
 
