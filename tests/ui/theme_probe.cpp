@@ -280,7 +280,7 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
         }
     };
     Press(Qt::Key_F2);
-    Press(Qt::Key_F5);
+    Choose(f.Nombredequestions1);
     Choose(f.MnemovaV1001);
     EXPECT_EQ(dialogs, 3);
     EXPECT_TRUE(boxes.empty());

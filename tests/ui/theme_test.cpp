@@ -1,8 +1,9 @@
 // The program on desktops that theme Qt programs. Each desktop is set up the
 // way its users meet it, in a process of its own: qt6ct's platform theme,
 // loaded by Qt from QT_QPA_PLATFORMTHEME with its settings in a private
-// XDG_CONFIG_HOME, and Qt's own scale factor. theme_probe then works every
-// window and checks it (see theme_probe.cpp).
+// XDG_CONFIG_HOME, and Qt's own scale factor, on Qt's offscreen platform and
+// on an X server. theme_probe then works every window and checks it (see
+// theme_probe.cpp).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -24,6 +25,10 @@ const char kDarker[] =
 const char kLargeFont[] =
     "[Appearance]\nstyle=Fusion\n"
     "[Fonts]\ngeneral=\"DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n";
+// A font of 30 points (40 pixels): the windows grow only up to twice the design.
+const char kHugeFont[] =
+    "[Appearance]\nstyle=Fusion\n"
+    "[Fonts]\ngeneral=\"DejaVu Sans,30,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n";
 // Both at once.
 const char kDarkerLargeFont[] =
     "[Appearance]\nstyle=Fusion\ncustom_palette=true\n"
@@ -36,7 +41,10 @@ struct Desktop {
     const char* scaleFactor;   // QT_SCALE_FACTOR; null: none
     int fontPixels;            // the program's font that it should give
     const char* windowColour;  // the theme palette's window, to show it is in force
+    bool onX = false;          // on an X server (Xvfb) rather than Qt's offscreen platform
 };
+
+bool XvfbInstalled() { return QFile::exists(QStringLiteral("/usr/bin/xvfb-run")); }
 
 bool Qt6ctInstalled() {
     return QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
@@ -48,9 +56,14 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
         {"no platform theme", nullptr, nullptr, 11, nullptr},
         {"qt6ct, Fusion, darker palette", kDarker, nullptr, 11, "#222020"},
         {"qt6ct, desktop font of 12 pt", kLargeFont, nullptr, 16, nullptr},
+        {"qt6ct, desktop font of 30 pt", kHugeFont, nullptr, 22, nullptr},
         {"scale factor 1.25", nullptr, "1.25", 11, nullptr},
         {"scale factor 2", nullptr, "2", 11, nullptr},
         {"qt6ct darker, 12 pt, scale factor 1.25", kDarkerLargeFont, "1.25", 16, "#222020"},
+        // A bare X session: Qt's generic theme names its own default font, which is no one's
+        // choice.
+        {"X server, no platform theme", nullptr, nullptr, 11, nullptr, true},
+        {"X server, qt6ct darker, 12 pt", kDarkerLargeFont, nullptr, 16, "#222020", true},
     };
     std::vector<std::string> skipped;
     // Where controls overlap or run off their parent with no platform theme,
@@ -58,7 +71,7 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
     std::vector<std::string> designed;
     for (const Desktop& d : desktops) {
         SCOPED_TRACE(d.name);
-        if (d.qt6ct != nullptr && !Qt6ctInstalled()) {
+        if ((d.qt6ct != nullptr && !Qt6ctInstalled()) || (d.onX && !XvfbInstalled())) {
             skipped.push_back(d.name);
             continue;
         }
@@ -69,7 +82,8 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
               "XDG_CONFIG_HOME", "MNEMOVA_WINDOW_COLOUR"}) {
             env.remove(QString::fromLatin1(name));
         }
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   d.onX ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         env.insert(QStringLiteral("MNEMOVA_FONT_PIXELS"), QString::number(d.fontPixels));
         QTemporaryDir config;
         ASSERT_TRUE(config.isValid());
@@ -92,7 +106,14 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
         QProcess probe;
         probe.setProcessEnvironment(env);
         probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QStringLiteral(MNEMOVA_THEME_PROBE), {});
+        if (d.onX) {
+            probe.start(QStringLiteral("/usr/bin/xvfb-run"),
+                        {QStringLiteral("-a"), QStringLiteral("-s"),
+                         QStringLiteral("-screen 0 1920x1080x24 -nolisten tcp"),
+                         QStringLiteral(MNEMOVA_THEME_PROBE)});
+        } else {
+            probe.start(QStringLiteral(MNEMOVA_THEME_PROBE), {});
+        }
         ASSERT_TRUE(probe.waitForFinished(240000)) << "the probe did not end";
         const QString output = QString::fromUtf8(probe.readAll());
         EXPECT_TRUE(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
