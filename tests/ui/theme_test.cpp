@@ -44,7 +44,10 @@ struct Desktop {
     bool onX = false;          // on an X server (Xvfb) rather than Qt's offscreen platform
 };
 
-bool XvfbInstalled() { return QFile::exists(QStringLiteral("/usr/bin/xvfb-run")); }
+bool XvfbInstalled() {
+    return QFile::exists(QStringLiteral("/usr/bin/xvfb-run")) &&
+           QFile::exists(QStringLiteral("/usr/bin/dbus-run-session"));
+}
 
 bool Qt6ctInstalled() {
     return QFile::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
@@ -107,9 +110,11 @@ TEST(ThemeTest, EveryWindowReadsAndNothingIsCutOnEachDesktop) {
         probe.setProcessEnvironment(env);
         probe.setProcessChannelMode(QProcess::MergedChannels);
         if (d.onX) {
+            // A desktop session has its session bus, which Qt joins on an X server.
             probe.start(QStringLiteral("/usr/bin/xvfb-run"),
                         {QStringLiteral("-a"), QStringLiteral("-s"),
                          QStringLiteral("-screen 0 1920x1080x24 -nolisten tcp"),
+                         QStringLiteral("/usr/bin/dbus-run-session"), QStringLiteral("--"),
                          QStringLiteral(MNEMOVA_THEME_PROBE)});
         } else {
             probe.start(QStringLiteral(MNEMOVA_THEME_PROBE), {});
