@@ -4,8 +4,8 @@
 // every control, every text inside its control, no label over another
 // control, and every text at 4.5:1 or more against what is behind it. It
 // prints where controls overlap or run off their parent, for theme_test to
-// compare with the designed layout, and the lowest contrast of each window. theme_test.cpp runs
-// it once for each desktop; it is no test of its own.
+// compare with the designed layout, and the lowest contrast of each window.
+// theme_test.cpp runs it once for each desktop; it is no test of its own.
 //
 // MNEMOVA_FONT_PIXELS: the program font's height that the desktop should give
 // (11 as designed; larger where the theme's font is larger).
