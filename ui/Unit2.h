@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "FichierGest.h"
+#include "Journal.h"
 #include "vcl/Vcl.h"
 
 // The description of a selector text: what lies between its first "(" and its
@@ -18,7 +19,8 @@ bool HasForbiddenFileNameCharacter(std::string_view name);
 
 class TForm2 : public TForm {
 public:
-    explicit TForm2(TComponent* Owner);
+    // Every change to the store of lists goes through `journal`, the main window's.
+    TForm2(TComponent* Owner, TJournal& journal);
 
     // Controls, in the order of creation.
     TLabel Label1;
@@ -34,6 +36,7 @@ public:
     // The store of lists being edited; not owned. Set by ShowLists before
     // every showing.
     TInfos* Store = nullptr;
+    TJournal& Journal;
 
     void ShowLists(TInfos& store);
     void ComboBox1Change(TObject* Sender);

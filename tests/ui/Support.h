@@ -147,10 +147,12 @@ protected:
     static void WriteBytes(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    // Each name in the working directory with its size in bytes, sorted.
+    // Each name in the working directory with its size in bytes, sorted; the
+    // empty lock file that every start holds aside.
     static std::vector<std::pair<std::string, std::uintmax_t>> Listing() {
         std::vector<std::pair<std::string, std::uintmax_t>> names;
         for (const auto& e : std::filesystem::directory_iterator(".")) {
+            if (e.path().filename() == kLockFileName) continue;
             names.emplace_back(e.path().filename().string(), e.is_regular_file() ? e.file_size() : 0);
         }
         std::sort(names.begin(), names.end());

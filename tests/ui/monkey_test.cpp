@@ -184,6 +184,7 @@ protected:
     // No file half-written, no stray temporary file, no error but a refused name.
     void CheckAfterAction(const std::string& where) {
         for (const auto& [name, size] : Listing()) {
+            if (name == kJournalFileName) continue;
             EXPECT_EQ(size % kRecordSize, 0u) << where << ": " << name;
             EXPECT_NE(name.rfind(".mnemova-", 0), 0u) << where << ": temporary file " << name;
         }
