@@ -573,14 +573,15 @@ void Replacer::Commit() {
     SyncDirectory(DirectoryOf(target_));
 }
 
-Appender::Appender(const std::string& path) : calls_(*activeCalls), handle_(kNoHandle) {
-    if (const int err = calls_.create(path, handle_)) Fail(err);
+// The table in use at each call, since an appender lives as long as the program.
+Appender::Appender(const std::string& path) : handle_(kNoHandle) {
+    if (const int err = activeCalls->create(path, handle_)) Fail(err);
     // The file's name must outlive a power cut as its contents do.
     SyncDirectory(DirectoryOf(path));
 }
 
 Appender::~Appender() {
-    if (handle_ != kNoHandle) calls_.close(handle_);
+    if (handle_ != kNoHandle) activeCalls->close(handle_);
 }
 
 void Appender::Append(const char* data, std::size_t n) {
@@ -594,12 +595,12 @@ void Appender::Append(const char* data, std::size_t n) {
     int err = 0;
     while (n > 0 && err == 0) {
         std::size_t put = 0;
-        err = calls_.write(handle_, data, n, put);
+        err = activeCalls->write(handle_, data, n, put);
         if (err == 0 && put == 0) err = -1;
         data += put;
         n -= put;
     }
-    if (err == 0) err = calls_.flush(handle_);
+    if (err == 0) err = activeCalls->flush(handle_);
     if (err != 0) {
         broken_ = CutBack() != 0;
         if (err == -1) throw EInOutError(101);

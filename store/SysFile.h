@@ -90,7 +90,7 @@ const ReplaceCalls& UseReplaceCalls(const ReplaceCalls& calls);
 
 // A new file that only grows at its end, each append on the disk before it
 // returns; the create, write, flush and close calls are those of the table
-// in use. A failed append is cut off again, so the file ends with whole
+// in use at each call. A failed append is cut off again, so the file ends with whole
 // appends only.
 class Appender {
 public:
@@ -105,7 +105,6 @@ public:
 private:
     int CutBack();
 
-    const ReplaceCalls& calls_;
     std::intptr_t handle_;
     std::uint64_t size_ = 0;
     bool broken_ = false;
