@@ -17,19 +17,6 @@ namespace {
 const std::string kAlreadyOpen = "Mnemova est déjà ouvert dans ce dossier.";
 const std::string kRecovered = "Modifications récupérées après un arrêt inattendu : ";
 
-// Every file of the working directory with its bytes.
-std::map<std::string, std::string> Files() {
-    std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(".")) {
-        if (e.is_regular_file()) {
-            const std::string name = e.path().filename().string();
-            std::ifstream in(name, std::ios::binary);
-            files[name] = {std::istreambuf_iterator<char>(in), {}};
-        }
-    }
-    return files;
-}
-
 class RecoveryTest : public MainWindowTest {
 protected:
     // A second program in a folder whose lock is held: its message, and not
@@ -61,33 +48,6 @@ protected:
                 Form1->CurrentList->FileName()};
     }
 
-    // The program ends as a kill ends it: its files stay exactly as they are
-    // at this moment, since every change was on the disk before its handler
-    // returned. Here the program still ends normally, and its folder is then
-    // put back as the kill left it: the record files themselves, by hard
-    // links, since a save replaces a file rather than writing into it and
-    // recovery tells a file from its replacement; the journal, which the end
-    // writes into, by its bytes.
-    void Kill() {
-        const std::filesystem::path aside = dir_->Path().string() + "-killed";
-        std::filesystem::create_directory(aside);
-        std::string journal;
-        for (const auto& [name, bytes] : Files()) {
-            if (name == kJournalFileName) {
-                journal = bytes;
-            } else {
-                std::filesystem::create_hard_link(name, aside / name);
-            }
-        }
-        Shutdown();
-        EmptyFolder();
-        for (const auto& e : std::filesystem::directory_iterator(aside)) {
-            std::filesystem::create_hard_link(e.path(), e.path().filename());
-        }
-        std::filesystem::remove_all(aside);
-        if (!journal.empty()) WriteBytes(kJournalFileName, journal);
-        boxes.clear();
-    }
     std::vector<std::string> Errors() {
         std::vector<std::string> texts = ErrorTexts();
         boxes.clear();
@@ -171,6 +131,7 @@ TEST_F(RecoveryTest, AStartAfterAKillGivesBackEveryChangeOfTheWindows) {
     const Held held = Take();
     ASSERT_EQ(held.listFile, "Verbes.vqz");
     ASSERT_EQ(held.list, std::vector<Record>{Pair("être", "to be")});
+    boxes.clear();  // the confirmations of the changes above
     Kill();
     EXPECT_TRUE(std::filesystem::exists(kJournalFileName));
 
@@ -195,6 +156,7 @@ TEST_F(RecoveryTest, AKillBeforeAnyChangeLeavesNoJournal) {
     Start();
     Press(Qt::Key_F7);
     Press(Qt::Key_F8);
+    boxes.clear();
     Kill();
     EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
     Start();
