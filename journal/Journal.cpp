@@ -363,19 +363,16 @@ bool TJournal::DeleteByKey(TInfos& store, std::string_view key) {
 
 void TJournal::Replace(TInfos& store, const TInfoPtr& record, std::string_view key, std::string_view term1,
                        std::string_view term2, std::string_view comment, std::string_view extra) {
-    const int index = store.IndexOf(record);
-    if (IsOpen()) {
-        Change change(store);
-        if (index >= 0) change.Unlink(index);
-        Write(store, change.Add(key, term1, term2, comment, extra).Bytes());
-    }
-    if (index >= 0) store.RemoveAt(index);
-    store.Add(key, term1, term2, comment, extra);
+    ReplaceAt(store, store.IndexOf(record), key, term1, term2, comment, extra);
 }
 
 void TJournal::Replace(TInfos& store, std::string_view oldKey, std::string_view key, std::string_view term1,
                        std::string_view term2, std::string_view comment, std::string_view extra) {
-    const int index = store.IndexOf(oldKey);
+    ReplaceAt(store, store.IndexOf(oldKey), key, term1, term2, comment, extra);
+}
+
+void TJournal::ReplaceAt(TInfos& store, int index, std::string_view key, std::string_view term1,
+                         std::string_view term2, std::string_view comment, std::string_view extra) {
     if (IsOpen()) {
         Change change(store);
         if (index >= 0) change.Unlink(index);

@@ -76,6 +76,9 @@ private:
         std::string bytes;
     };
     void Write(const TInfos& store, const std::string& change);
+    // The record at `index` (none when -1) taken out and the new one appended.
+    void ReplaceAt(TInfos& store, int index, std::string_view key, std::string_view term1, std::string_view term2,
+                   std::string_view comment, std::string_view extra);
 
     std::string path_;
     std::unique_ptr<sysfile::Appender> file_;

@@ -172,7 +172,10 @@ protected:
     void WorkDialog(TForm& form) {
         ++dialogDepth_;
         const int steps = Below(8);
-        for (int i = 0; i < steps && form.Handle()->isVisible(); ++i) ActOnSomeControl(form);
+        for (int i = 0; i < steps && form.Handle()->isVisible(); ++i) {
+            ActOnSomeControl(form);
+            ReportState();  // a dialog's handlers change the lists one by one
+        }
         if (form.Handle()->isVisible() && Chance(50)) form.Handle()->close();
         --dialogDepth_;
     }
@@ -226,7 +229,9 @@ protected:
     void QuitAndCheck(const std::string& where) {
         const Snapshot before = Take();
         const std::size_t boxesBefore = boxes.size();
-        const bool killed = Chance(30);
+        // Not in a run that is itself being killed: the folder is not as a
+        // kill leaves it while it is put back.
+        const bool killed = Chance(30) && report_ < 0;
         if (killed) {
             Kill();
             ++kills_;
@@ -326,10 +331,12 @@ TEST_F(Monkey, NothingLostNothingHalfWrittenNoCrash) {
 }
 
 // The monkey as a program of its own, for the test below to kill: it works
-// in the folder it is given and reports there after each action.
+// in the folder it is given and reports beside it after each action, and
+// after each action in a dialog.
 TEST_F(Monkey, RunToBeKilled) {
     const char* folder = std::getenv("MNEMOVA_KILLED_FOLDER");
     if (folder == nullptr) GTEST_SKIP() << "started by AKillLosesNothingThatAnActionFinished only";
+    dir_.reset();  // a killed run cannot remove a folder of its own
     std::filesystem::current_path(folder);
     report_ = ::open((std::string(folder) + ".report").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     ASSERT_GE(report_, 0);
@@ -375,7 +382,7 @@ TEST_F(Monkey, AKillLosesNothingThatAnActionFinished) {
     const auto start = Clock::now();
     const std::vector<Report> expected = run("whole", std::nullopt).second;
     const auto span = Clock::now() - start;
-    ASSERT_EQ(expected.size(), actions + 1);
+    ASSERT_GT(expected.size(), actions) << "a report at the start and after every action";
 
     int recovered = 0, inAction = 0;
     for (int i = 0; i < kills; ++i) {
@@ -383,15 +390,15 @@ TEST_F(Monkey, AKillLosesNothingThatAnActionFinished) {
         const auto [folder, reports] = run("killed-" + std::to_string(i), delay);
         const std::string where = "kill " + std::to_string(i) + " after " +
                                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) +
-                                  " ms, " + std::to_string(reports.size()) + " actions reported";
+                                  " ms, " + std::to_string(reports.size()) + " steps reported";
         // The same seed makes the same run: the reports are the whole run's.
         ASSERT_LE(reports.size(), expected.size()) << where;
         for (std::size_t k = 0; k < reports.size(); ++k) {
-            ASSERT_EQ(reports[k], expected[k]) << where << ", action " << k;
+            ASSERT_EQ(reports[k], expected[k]) << where << ", step " << k;
         }
 
-        // Killed after action k, or during action k + 1, whose changes are
-        // each whole on their own: every store has what it held after one of the two.
+        // Killed after step k, or during step k + 1, whose changes are each
+        // whole on their own: every store has what it held after one of the two.
         const std::size_t k = reports.empty() ? 0 : reports.size() - 1;
         const Report& done = expected[k];
         const Report& next = expected[std::min(k + 1, expected.size() - 1)];

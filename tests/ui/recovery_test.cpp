@@ -163,56 +163,77 @@ TEST_F(RecoveryTest, AKillBeforeAnyChangeLeavesNoJournal) {
     EXPECT_TRUE(MessageTexts().empty());
 }
 
-// The journal's writes fail through the table of file calls that saves use.
-class FullDisk {
+// The journal's writes, or its flushes, fail through the table of file calls
+// that saves use.
+class FailingDisk {
 public:
-    FullDisk() : previous_(sysfile::UseReplaceCalls(kTable)) {}
-    ~FullDisk() { sysfile::UseReplaceCalls(previous_); }
+    FailingDisk(bool write, int error) : previous_(sysfile::UseReplaceCalls(kTable)) {
+        write_ = write;
+        error_ = error;
+    }
+    ~FailingDisk() { sysfile::UseReplaceCalls(previous_); }
 
 private:
-    static int Write(std::intptr_t, const char*, std::size_t, std::size_t& written) {
+    static const sysfile::ReplaceCalls& System() { return sysfile::SystemReplaceCalls(); }
+    static int Write(std::intptr_t h, const char* data, std::size_t n, std::size_t& written) {
         written = 0;
-        return ENOSPC;
+        return write_ ? error_ : System().write(h, data, n, written);
     }
+    static int Flush(std::intptr_t h) { return write_ ? System().flush(h) : error_; }
     static constexpr sysfile::ReplaceCalls kTable = {
-        [](const std::string& p, std::intptr_t& h) { return sysfile::SystemReplaceCalls().create(p, h); }, Write,
-        [](std::intptr_t h) { return sysfile::SystemReplaceCalls().flush(h); },
-        [](std::intptr_t h) { return sysfile::SystemReplaceCalls().close(h); },
-        [](const std::string& a, const std::string& b) { return sysfile::SystemReplaceCalls().rename(a, b); }};
+        [](const std::string& p, std::intptr_t& h) { return System().create(p, h); }, Write, Flush,
+        [](std::intptr_t h) { return System().close(h); },
+        [](const std::string& a, const std::string& b) { return System().rename(a, b); }};
+    static inline bool write_ = true;
+    static inline int error_ = 0;
     const sysfile::ReplaceCalls& previous_;
 };
 
 TEST_F(RecoveryTest, AChangeWhoseJournalCannotBeWrittenIsNotMadeNorClaimed) {
-    Start();
-    StorePair("un", "one");
-    {
-        FullDisk full;
-        StorePair("deux", "two");
-        EXPECT_EQ(Errors(), std::vector<std::string>{"Disque plein."});
-        EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1");
-        Press(Qt::Key_F7);
-        TypeInto(Form1->Edit4, "ONE");
-        Click(Form1->Button3);
-        EXPECT_EQ(Errors(), std::vector<std::string>{"Disque plein."}) << "no \"Ok remplacé\"";
-        onDialog = [&](TForm&) {
-            TypeInto(Form1->Form2->Edit1, "Noms");
-            TypeInto(Form1->Form2->Edit2, "liste 2");
-            Click(Form1->Form2->Button2);
-        };
-        Press(Qt::Key_F2);
-        onDialog = nullptr;
-        // No "Liste ajoutée"; then the open list, written back as the dialog closes, is not written either.
-        EXPECT_EQ(Errors(), (std::vector<std::string>{"Disque plein.", "Disque plein."}));
+    struct Fault {
+        const char* name;
+        bool write;
+        int error;
+        std::string message;
+    };
+    for (const Fault& f : {Fault{"write, full disk", true, ENOSPC, "Disque plein."},
+                           Fault{"flush, I/O error", false, EIO, "Erreur E/S 5."}}) {
+        SCOPED_TRACE(f.name);
+        EmptyFolder();
+        boxes.clear();
+        Start();
+        StorePair("un", "one");
+        {
+            FailingDisk failing(f.write, f.error);
+            StorePair("deux", "two");
+            EXPECT_EQ(Errors(), std::vector<std::string>{f.message});
+            EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1");
+            Press(Qt::Key_F7);
+            TypeInto(Form1->Edit4, "ONE");
+            Click(Form1->Button3);
+            EXPECT_EQ(Errors(), std::vector<std::string>{f.message}) << "no \"Ok remplacé\"";
+            onDialog = [&](TForm&) {
+                TypeInto(Form1->Form2->Edit1, "Noms");
+                TypeInto(Form1->Form2->Edit2, "liste 2");
+                Click(Form1->Form2->Button2);
+            };
+            Press(Qt::Key_F2);
+            onDialog = nullptr;
+            // No "Liste ajoutée"; then the open list, written back as the dialog closes, is not written either.
+            EXPECT_EQ(Errors(), (std::vector<std::string>{f.message, f.message}));
+        }
+        EXPECT_EQ(RecordsOf(*Form1->ListsStore),
+                  std::vector<Record>{List("Base", "Fichier de base ne peut-être supprimé")});
+        Press(Qt::Key_F6);
+        StorePair("trois", "three");
+        const Held held = Take();
+        ASSERT_EQ(held.list, (std::vector<Record>{Pair("un", "one"), Pair("trois", "three")}));
+        Kill();
+        Start();
+        EXPECT_EQ(ReadStore("Base.vqz"), held.list);
+        EXPECT_EQ(RecordsOf(*Form1->ListsStore), held.lists);
+        Shutdown();
     }
-    EXPECT_EQ(RecordsOf(*Form1->ListsStore), std::vector<Record>{List("Base", "Fichier de base ne peut-être supprimé")});
-    Press(Qt::Key_F6);
-    StorePair("trois", "three");
-    const Held held = Take();
-    ASSERT_EQ(held.list, (std::vector<Record>{Pair("un", "one"), Pair("trois", "three")}));
-    Kill();
-    Start();
-    EXPECT_EQ(ReadStore("Base.vqz"), held.list);
-    EXPECT_EQ(RecordsOf(*Form1->ListsStore), held.lists);
 }
 
 TEST_F(RecoveryTest, WithoutALockTheProgramSaysSoAndRunsAsBefore) {
