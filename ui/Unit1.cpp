@@ -302,8 +302,8 @@ void TForm1::FormCreate(TObject*) {
 
 // Two programs in one folder would each write back their own copy of the
 // stores over the other's: the second one leaves, before it reads anything.
-// Where no lock can be taken at all, the program runs as it would without one,
-// journal included, since the journal is only safe for a single program.
+// Where no lock can be taken at all, the program runs as it did before there
+// was one, without the journal too, which is only safe for a single program.
 bool TForm1::TakeFolder() {
     FolderLock = std::make_unique<sysfile::FolderLock>(kLockFileName);
     switch (FolderLock->Lock()) {
