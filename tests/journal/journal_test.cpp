@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FailingCalls.h"
 #include "IOErrors.h"
 #include "Journal.h"
 #include "SysFile.h"
@@ -305,38 +306,6 @@ TEST_F(JournalTest, AJournalThatCannotBeReadOrAppliedIsKeptAndTheFilesLeftAsThey
 
 // The journal's own writes fail through the table of file calls that every
 // save uses, which a test replaces.
-class FailingCalls {
-public:
-    FailingCalls(bool write, int error) : previous_(sysfile::UseReplaceCalls(kTable)) {
-        failWrite_ = write;
-        error_ = error;
-    }
-    ~FailingCalls() { sysfile::UseReplaceCalls(previous_); }
-
-private:
-    static const sysfile::ReplaceCalls& System() { return sysfile::SystemReplaceCalls(); }
-    static int Write(std::intptr_t h, const char* data, std::size_t n, std::size_t& written) {
-        if (failWrite_) {
-            // Half of it reaches the file before the disk gives up.
-            System().write(h, data, n / 2, written);
-            return error_;
-        }
-        return System().write(h, data, n, written);
-    }
-    static int Flush(std::intptr_t h) { return failWrite_ ? System().flush(h) : error_; }
-    static constexpr sysfile::ReplaceCalls kTable = {[](const std::string& p, std::intptr_t& h) {
-                                                         return System().create(p, h);
-                                                     },
-                                                     Write, Flush,
-                                                     [](std::intptr_t h) { return System().close(h); },
-                                                     [](const std::string& a, const std::string& b) {
-                                                         return System().rename(a, b);
-                                                     }};
-    static inline bool failWrite_ = false;
-    static inline int error_ = 0;
-    const sysfile::ReplaceCalls& previous_;
-};
-
 TEST_F(JournalTest, AFailingWriteOrFlushThrowsTheRecordFileFailureAndChangesNothing) {
     struct Fault {
         const char* name;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 
+#include "FailingCalls.h"
 #include "Process.h"
 #include "Support.h"
 
@@ -165,30 +166,6 @@ TEST_F(RecoveryTest, AKillBeforeAnyChangeLeavesNoJournal) {
 
 // The journal's writes, or its flushes, fail through the table of file calls
 // that saves use.
-class FailingDisk {
-public:
-    FailingDisk(bool write, int error) : previous_(sysfile::UseReplaceCalls(kTable)) {
-        write_ = write;
-        error_ = error;
-    }
-    ~FailingDisk() { sysfile::UseReplaceCalls(previous_); }
-
-private:
-    static const sysfile::ReplaceCalls& System() { return sysfile::SystemReplaceCalls(); }
-    static int Write(std::intptr_t h, const char* data, std::size_t n, std::size_t& written) {
-        written = 0;
-        return write_ ? error_ : System().write(h, data, n, written);
-    }
-    static int Flush(std::intptr_t h) { return write_ ? System().flush(h) : error_; }
-    static constexpr sysfile::ReplaceCalls kTable = {
-        [](const std::string& p, std::intptr_t& h) { return System().create(p, h); }, Write, Flush,
-        [](std::intptr_t h) { return System().close(h); },
-        [](const std::string& a, const std::string& b) { return System().rename(a, b); }};
-    static inline bool write_ = true;
-    static inline int error_ = 0;
-    const sysfile::ReplaceCalls& previous_;
-};
-
 TEST_F(RecoveryTest, AChangeWhoseJournalCannotBeWrittenIsNotMadeNorClaimed) {
     struct Fault {
         const char* name;
@@ -204,7 +181,7 @@ TEST_F(RecoveryTest, AChangeWhoseJournalCannotBeWrittenIsNotMadeNorClaimed) {
         Start();
         StorePair("un", "one");
         {
-            FailingDisk failing(f.write, f.error);
+            FailingCalls failing(f.write, f.error);
             StorePair("deux", "two");
             EXPECT_EQ(Errors(), std::vector<std::string>{f.message});
             EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1");
