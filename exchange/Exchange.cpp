@@ -439,10 +439,11 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
 // ---- Export ----
 
 // Quoted when the field holds a quote, a line break or any separator the
-// reader might take for its own, or starts with "#" (Anki's header lines).
+// reader might take for its own, starts with "#" (Anki's header lines), or
+// has a blank at either end, which some programs trim from bare fields.
 void AppendField(std::string& out, std::string_view f) {
-    const bool quote =
-        f.find_first_of("\"\r\n\t;,") != std::string_view::npos || (!f.empty() && f.front() == '#');
+    const bool quote = f.find_first_of("\"\r\n\t;,") != std::string_view::npos ||
+                       (!f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' '));
     if (!quote) {
         out.append(f);
         return;
@@ -538,6 +539,22 @@ bool ExportFormatOf(std::string_view fileName, TExportFormat& format) {
         return true;
     }
     return false;
+}
+
+std::string NewListNameRefusal(std::string_view name) {
+    if (name.empty()) return "Le nom de la liste est vide";
+    if (name.find('(') != std::string_view::npos) return "\"(\" caractère interdit";
+    if (name.find_first_of("/\\") != std::string_view::npos)
+        return "\"/\" et \"\\\" caractères interdits";
+    return {};
+}
+
+std::string ListFile(std::string_view name) { return std::string(name) + ".vqz"; }
+
+std::string ImportedDescription(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of("/\\");
+    if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+    return "Importée de " + std::string(fileName);
 }
 
 std::string EncodingName(TEncoding encoding) {
