@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -267,6 +270,11 @@ std::string FieldFault(int field, std::string_view text) {
     std::size_t chars = 0;
     std::size_t i = 0;
     while (i < text.size()) {
+        // ASCII, most of most lists, needs no decoding.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i, ++chars;
+            continue;
+        }
         const char32_t cp = utf::Decode(text, i);
         if (cp == utf::kInvalid || cp1252::CodePointToByte(cp) < 0) {
             std::string shown;
@@ -290,7 +298,11 @@ std::string FieldFault(int field, std::string_view text) {
 
 class TChecker {
 public:
-    TChecker(TImport& result, const TImportOptions& options) : r_(result), o_(options) {}
+    // At most `records` pairs will be offered.
+    TChecker(TImport& result, const TImportOptions& options, std::size_t records)
+        : r_(result), o_(options), slots_(std::bit_ceil(2 * records + 2)) {
+        r_.pairs.reserve(records);
+    }
 
     void Offer(int line, std::string term1, std::string term2, std::string comment) {
         if (term1.empty()) return Refuse(line, "premier mot vide");
@@ -303,11 +315,16 @@ public:
         if (o_.inList && o_.inList(term1)) {
             return Refuse(line, term1 + " : existe déjà dans la liste");
         }
-        const auto [it, added] = seen_.emplace(term1, line);
-        if (!added) {
-            return Refuse(line, term1 + " : déjà à la ligne " + std::to_string(it->second));
+        // Open addressing over the pairs' own first terms: no allocation per pair.
+        std::size_t slot = std::hash<std::string_view>()(term1) & (slots_.size() - 1);
+        for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
+            const TPair& earlier = r_.pairs[slots_[slot] - 1];
+            if (earlier.term1 == term1) {
+                return Refuse(line, term1 + " : déjà à la ligne " + std::to_string(earlier.line));
+            }
         }
         r_.pairs.push_back({line, std::move(term1), std::move(term2), std::move(comment)});
+        slots_[slot] = static_cast<std::uint32_t>(r_.pairs.size());
     }
 
     void Refuse(int line, std::string reason) { r_.refused.push_back({line, std::move(reason)}); }
@@ -315,7 +332,8 @@ public:
 private:
     TImport& r_;
     const TImportOptions& o_;
-    std::unordered_map<std::string, int> seen_;
+    // The first terms accepted so far: 1 + the index of their pair, 0 for a free slot.
+    std::vector<std::uint32_t> slots_;
 };
 
 // ---- Encodings ----
@@ -360,7 +378,11 @@ bool IsHeader(const TRecord& rec, const TImportOptions& o) {
 }
 
 void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
-    TChecker checker(r, o);
+    // Every record takes at least one line end, but the last.
+    TChecker checker(r, o,
+                     static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
+                                              std::count(text.begin(), text.end(), '\r')) +
+                         1);
     int line = 1;
     std::vector<int> skipColumns;  // 0-based columns that are not terms
     bool html = false;
@@ -410,12 +432,16 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
             }
         }
         first = false;
-        std::vector<std::string> terms;
-        for (std::size_t c = 0; c < rec.fields.size(); ++c) {
-            if (std::find(skipColumns.begin(), skipColumns.end(), static_cast<int>(c)) ==
-                skipColumns.end()) {
-                terms.push_back(html ? HtmlToText(rec.fields[c]) : std::move(rec.fields[c]));
+        std::vector<std::string>& terms = rec.fields;
+        if (!skipColumns.empty() || html) {
+            std::vector<std::string> kept;
+            for (std::size_t c = 0; c < rec.fields.size(); ++c) {
+                if (std::find(skipColumns.begin(), skipColumns.end(), static_cast<int>(c)) ==
+                    skipColumns.end()) {
+                    kept.push_back(html ? HtmlToText(rec.fields[c]) : std::move(rec.fields[c]));
+                }
             }
+            terms = std::move(kept);
         }
         if (std::any_of(terms.begin() + std::min<std::size_t>(terms.size(), 3), terms.end(),
                         [](const std::string& t) { return !t.empty(); })) {
@@ -427,8 +453,8 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
 }
 
 void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
-    TChecker checker(r, o);
     const TKvtml doc = ParseKvtml(bytes);
+    TChecker checker(r, o, doc.entries.size());
     r.title = doc.title;
     for (const auto& e : doc.entries) {
         checker.Offer(e.line, e.term1, e.term2, e.comment);
@@ -442,8 +468,15 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
 // reader might take for its own, starts with "#" (Anki's header lines), or
 // has a blank at either end, which some programs trim from bare fields.
 void AppendField(std::string& out, std::string_view f) {
-    const bool quote = f.find_first_of("\"\r\n\t;,") != std::string_view::npos ||
-                       (!f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' '));
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : std::string_view("\"\r\n\t;,")) t[c] = true;
+        return t;
+    }();
+    const bool quote =
+        std::any_of(f.begin(), f.end(),
+                    [](char c) { return kSpecial[static_cast<unsigned char>(c)]; }) ||
+        (!f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' '));
     if (!quote) {
         out.append(f);
         return;
@@ -485,10 +518,23 @@ TImport ReadList(std::string_view bytes, const TImportOptions& options) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("Impossible de lire le fichier " + path);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Impossible de lire le fichier " + path);
+    const std::streamoff size = in.tellg();
+    std::string bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+    } else {
+        // Not a regular file (a pipe, say): its size is known only at its end.
+        in.clear();
+        in.seekg(0);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (in.bad() || (size > 0 && in.gcount() != size)) {
+        throw std::runtime_error("Impossible de lire le fichier " + path);
+    }
     return bytes;
 }
 
@@ -502,12 +548,20 @@ std::string WriteList(TInfos& list, TExportFormat format, std::string_view label
     const bool csv = format == TExportFormat::Csv;
     const char sep = csv ? ';' : '\t';
     const std::string_view eol = csv ? "\r\n" : "\n";
+    // Room for the whole text at once: the texts, the separators and line
+    // ends, and some quoting.
+    std::size_t size = 64 + label1.size() + label2.size();
+    const int position = list.Position();
+    list.Rewind();
+    while (list.Next()) {
+        const TInfoPtr rec = list.Current();
+        size += rec->Term1().size() + rec->Term2().size() + rec->Comment().size() + 8;
+    }
     std::string out;
-    out.reserve(static_cast<std::size_t>(list.Count()) * 40 + 64);
+    out.reserve(size + size / 8);
     if (csv) out += "\xEF\xBB\xBF";
     AppendRow(out, label1, label2, kCommentHeader, sep, eol);
-    // The walk moves the list's cursor; it is put back where it was.
-    const int position = list.Position();
+    // The walks move the list's cursor; it is put back where it was.
     list.Rewind();
     while (list.Next()) {
         const TInfoPtr rec = list.Current();

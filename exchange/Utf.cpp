@@ -62,6 +62,10 @@ char32_t Decode(std::string_view s, std::size_t& i) {
 bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         if (Decode(s, i) == kInvalid) return false;
     }
     return true;
