@@ -189,6 +189,11 @@ bool TInfos::Remove(const TInfoPtr& record) {
     return true;
 }
 
+int TInfos::IndexOf(const TInfoPtr& record) const {
+    const auto it = std::find(items_.begin(), items_.end(), record);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
 void TInfos::Add(std::string_view key, std::string_view term1, std::string_view term2,
                  std::string_view comment, std::string_view extra) {
     auto added = std::make_shared<AddedRecord>();

@@ -80,6 +80,8 @@ public:
     TInfoPtr Find(std::string_view key) const;
     bool DeleteByKey(std::string_view key);
     bool Remove(const TInfoPtr& record);
+    // The place of that very record in the list, from 0; -1 when it is not there.
+    int IndexOf(const TInfoPtr& record) const;
     void Clear() { items_.clear(); }
     void Add(std::string_view key, std::string_view term1, std::string_view term2,
              std::string_view comment, std::string_view extra);

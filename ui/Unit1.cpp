@@ -47,19 +47,6 @@ private:
 
 }  // namespace
 
-std::string ListDisplayText(const TInfo& list) {
-    std::string text(list.Term1());
-    text += '(';
-    text += list.Term2();
-    text += ')';
-    return text;
-}
-
-std::string ListNameOf(std::string_view displayText) {
-    const auto p = displayText.find('(');
-    return p == std::string_view::npos ? std::string() : std::string(displayText.substr(0, p));
-}
-
 std::string ProgressText(int counter, int count) {
     if (counter > count) return "Nbre enregistrements : -element modifié- sur " + std::to_string(count);
     return "Nbre enregistrements : " + std::to_string(counter) + " sur " + std::to_string(count);
@@ -88,11 +75,6 @@ std::string_view TrimAnswer(std::string_view text) {
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-std::string ListFileName(std::string_view name) {
-    if (name.find_first_of("/\\") != std::string_view::npos) throw EInOutError(3);
-    return std::string(name) + ".vqz";
 }
 
 TForm1::TForm1(TComponent* Owner)
@@ -341,13 +323,16 @@ void TForm1::OpenSelectedList() {
 }
 
 void TForm1::RestoreSelector() {
-    const int item = openWasItem_ ? ComboBox1.Items().IndexOf(openText_) : -1;
-    if (item >= 0) {
-        ComboBox1.SetItemIndex(item);
-    } else {
+    if (!openWasItem_) {
         ComboBox1.SetItemIndex(-1);
         ComboBox1.SetText(openText_);
+        return;
     }
+    // A list removed in the list dialog stays open until it is written: its
+    // item comes back, so that the selector shows it and every handler that
+    // opens the selected list takes it, never the empty name.
+    if (ComboBox1.Items().IndexOf(openText_) < 0) ComboBox1.Items().Add(openText_);
+    ComboBox1.SetItemIndex(ComboBox1.Items().IndexOf(openText_));
 }
 
 void TForm1::ComboBox1Change(TObject*) { OpenSelectedList(); }
@@ -494,6 +479,15 @@ void TForm1::Button3Click(TObject*) {
     const std::string term1 = Edit3.Text();
     const std::string term2 = Edit4.Text();
     if (!CurrentList || !ShownRecord || term1.empty() || term2.empty()) return;
+    // One pair per first term, as entry mode keeps it: the correction may not
+    // take another entry's first term. Keeping its own stays possible, also in
+    // an old list where two entries share it.
+    const TInfoPtr same = CurrentList->Find(term1);
+    const bool ownKey = ShownRecord->Key() == term1 && CurrentList->IndexOf(ShownRecord) >= 0;
+    if (same && same != ShownRecord && !ownKey) {
+        ShowMessage(term1 + " : existe déjà dans le fichier");
+        return;
+    }
     // A correction goes to the end of the list.
     CurrentList->Remove(ShownRecord);
     CurrentList->Add(term1, term1, term2, Edit5.Text(), "");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FichierGest.h"
+#include "ListNames.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -25,13 +26,6 @@ inline constexpr int ModeQuizFirst = 3;
 // Key of the record in "info.vqz" that holds the two language labels.
 inline constexpr std::string_view kLabelsKey = "info1251616112";
 
-// A list as both selectors show it: its name, "(", its description, ")".
-std::string ListDisplayText(const TInfo& list);
-// The list name of a selector text: what comes before its first "(", else "".
-std::string ListNameOf(std::string_view displayText);
-// The file of a list, in the working directory. A name holding a path
-// separator would reach elsewhere and is refused with code 3.
-std::string ListFileName(std::string_view name);
 // "Nbre enregistrements : k sur n" while paging or quizzing; past the end of a
 // list that a correction made longer, the entry is announced as modified.
 std::string ProgressText(int counter, int count);

@@ -1,21 +1,8 @@
 #include "ui/Unit2.h"
 
-#include "ui/Unit1.h"
-
 namespace {
 
 constexpr int kEditLimit = 253;  // one less than the 254 characters of a record field
-
-const char* const kBracketRefused = "\"(\" caractère interdit";
-const char* const kFileCharactersRefused =
-    R"(Caractères interdits dans le nom : \ / : * ? " < > |)";
-
-// Where the last character of a UTF-8 text begins.
-std::size_t LastCharacterStart(std::string_view text) {
-    std::size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-    return i;
-}
 
 // The checks that adding and re-describing a list share: empty fields stop
 // silently; a name holding "(" is refused, since the selectors take a list's
@@ -23,36 +10,13 @@ std::size_t LastCharacterStart(std::string_view text) {
 bool NameAndDescriptionAccepted(const std::string& name, const std::string& description) {
     if (name.empty() || description.empty()) return false;
     if (name.find('(') != std::string::npos) {
-        ShowMessage(kBracketRefused);
+        ShowMessage(ListNameRefusal(TListNameCheck::Bracket));
         return false;
     }
     return true;
 }
 
 }  // namespace
-
-std::string ListDescriptionOf(std::string_view displayText) {
-    if (displayText.empty()) return {};
-    const auto bracket = displayText.find('(');
-    const std::size_t start = bracket == std::string_view::npos ? 0 : bracket + 1;
-    const std::size_t end = LastCharacterStart(displayText);
-    return end > start ? std::string(displayText.substr(start, end - start)) : std::string();
-}
-
-bool HasForbiddenFileNameCharacter(std::string_view name) {
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F) return true;
-        if (std::string_view(R"(\/:*?"<>|)").find(static_cast<char>(c)) != std::string_view::npos) {
-            return true;
-        }
-        // U+0080 to U+009F, the C1 controls, are 0xC2 0x80 to 0xC2 0x9F.
-        if (c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F) {
-            return true;
-        }
-    }
-    return false;
-}
 
 TForm2::TForm2(TComponent* Owner)
     : TForm(Owner),
@@ -151,9 +115,10 @@ void TForm2::Button2Click(TObject*) {
     const std::string name = Edit1.Text();
     const std::string description = Edit2.Text();
     if (!NameAndDescriptionAccepted(name, description)) return;
-    // The name becomes the name of the list's word file.
-    if (HasForbiddenFileNameCharacter(name)) {
-        ShowMessage(kFileCharactersRefused);
+    // The name becomes the name of the list's word file, which the folder
+    // must be able to hold and which must not be one of the program's own.
+    if (const TListNameCheck check = CheckNewListName(name); check != TListNameCheck::Accepted) {
+        ShowMessage(ListNameRefusal(check));
         return;
     }
     if (Store->Exists(name)) {

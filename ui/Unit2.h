@@ -3,18 +3,9 @@
 // memory; nothing here writes a file.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "FichierGest.h"
+#include "ListNames.h"
 #include "vcl/Vcl.h"
-
-// The description of a selector text: what lies between its first "(" and its
-// last character, the closing ")".
-std::string ListDescriptionOf(std::string_view displayText);
-// True when `name` holds a character that no file name may hold on Windows or
-// Linux: \ / : * ? " < > | or a control character.
-bool HasForbiddenFileNameCharacter(std::string_view name);
 
 class TForm2 : public TForm {
 public:

@@ -378,6 +378,127 @@ TEST_F(ListsTest, NamesAFileCannotHoldAreRefused) {
     EXPECT_EQ(ReadStore("listes.vqz"), kLists);
 }
 
+// A name whose word file would be one of the program's own, a device on
+// Windows, or too long for a folder to hold.
+TEST_F(ListsTest, ReservedAndOverlongNamesAreRefused) {
+    const std::string kReserved = "Nom réservé par le programme";
+    const std::string kTooLong = "Nom trop long";
+    const QString e = QStringLiteral("é");
+    const std::pair<QString, std::string> cases[] = {
+        {QStringLiteral("info"), kReserved},
+        {QStringLiteral("INFO"), kReserved},
+        {QStringLiteral("listes"), kReserved},
+        {QStringLiteral("Listes"), kReserved},
+        {QStringLiteral("random"), kReserved},
+        {QStringLiteral("RaNdOm"), kReserved},
+        {QStringLiteral("CON"), kReserved},
+        {QStringLiteral("con"), kReserved},
+        {QStringLiteral("nul.txt"), kReserved},
+        {QStringLiteral("Aux.liste.vieille"), kReserved},
+        {QStringLiteral("prn."), kReserved},
+        {QStringLiteral("COM1"), kReserved},
+        {QStringLiteral("lpt9.x"), kReserved},
+        // 252 bytes and ".vqz" make 256, one more than a file name takes.
+        {QString(252, QLatin1Char('a')), kTooLong},
+        {e.repeated(126), kTooLong},
+        {QStringLiteral("a") + e.repeated(125) + QStringLiteral("b"), kTooLong},
+        // The earlier checks come first.
+        {QStringLiteral("con(x"), kBracket},
+        {QStringLiteral("con:"), kFileCharacters},
+    };
+    InListDialog([&](TForm2& d) {
+        PickIn(d.ComboBox1, 1);
+        for (const auto& [name, message] : cases) {
+            SCOPED_TRACE(name.toStdString());
+            Submit(d, d.Button2, name, QStringLiteral("d"));
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{message});
+            EXPECT_EQ(RecordsOf(*Form1->ListsStore), kLists);
+            EXPECT_EQ(ItemsOf(d.ComboBox1), kItems);
+            EXPECT_EQ(d.ComboBox1.ItemIndex(), 1);
+            EXPECT_EQ(d.Edit1.Text(), name.toStdString());
+            EXPECT_EQ(d.Edit2.Text(), "d");
+        }
+        // Names that merely contain a reserved word are lists like any other.
+        for (const QString& name : {QStringLiteral("information"), QStringLiteral("CONjugaison"),
+                                    QStringLiteral("COM10"), QStringLiteral("listes2")}) {
+            Submit(d, d.Button2, name, QStringLiteral("d"));
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Liste ajoutée"})
+                << name.toStdString();
+        }
+    });
+}
+
+TEST_F(ListsTest, LongestNameAFolderHoldsKeepsItsPairs) {
+    // 251 bytes: with ".vqz" the 255 that a file name may have.
+    const QString name = QStringLiteral("z") + QStringLiteral("é").repeated(125);
+    ASSERT_EQ(name.toUtf8().size(), 251);
+    InListDialog([&](TForm2& d) {
+        Submit(d, d.Button2, name, QStringLiteral("longue"));
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Liste ajoutée"});
+        Click(d.Button4);
+    });
+    const std::string file = name.toStdString() + ".vqz";
+    ASSERT_EQ(Form1->CurrentList->FileName(), file) << "it sorts last and is opened";
+    TypeInto(Form1->Edit3, QStringLiteral("loup"));
+    TypeInto(Form1->Edit4, QStringLiteral("wolf"));
+    Click(Form1->Button1);
+    Shutdown();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ReadStore(file), std::vector<Record>{Pair("loup", "wolf")});
+
+    Start();
+    // Too wide an item for a click in the drop-down: the arrow keys pick it.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(Selector(), Qt::Key_Down);
+    EXPECT_EQ(Form1->CurrentList->FileName(), file);
+    EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The open list removed in the dialog and its file not writable: it stays
+// open, on show in the selector, and is what the next command works on.
+TEST_F(ListsTest, OpenListRemovedAndNotWrittenStaysTheOneInUse) {
+    ASSERT_EQ(Form1->CurrentList->FileName(), "animaux.vqz");
+    TypeInto(Form1->Edit3, QStringLiteral("vache"));
+    TypeInto(Form1->Edit4, QStringLiteral("cow"));
+    Click(Form1->Button1);
+    std::filesystem::remove("animaux.vqz");
+    std::filesystem::create_directory("animaux.vqz");  // a save there fails
+    InListDialog([&](TForm2& d) {
+        Submit(d, d.Button1, QStringLiteral("animaux"), QStringLiteral("bêtes"));
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{kRemoved});
+        Click(d.Button4);
+    });
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Accès au fichier refusé."});
+    boxes.clear();
+    EXPECT_EQ(Form1->CurrentList->FileName(), "animaux.vqz");
+    EXPECT_EQ(Form1->ComboBox1.Text(), "animaux(bêtes)");
+    EXPECT_EQ(Form1->ComboBox1.Items()[Form1->ComboBox1.ItemIndex()], "animaux(bêtes)");
+
+    // Still not writable: the quiz is not started, and nothing else is opened.
+    Press(Qt::Key_F8);
+    EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Accès au fichier refusé."});
+    boxes.clear();
+    EXPECT_EQ(Form1->CurrentList->FileName(), "animaux.vqz");
+    EXPECT_EQ(Form1->CurrentList->Count(), 3);
+    EXPECT_EQ(Form1->ComboBox1.Text(), "animaux(bêtes)");
+
+    // Writable again: the quiz writes the list and asks its own three pairs.
+    std::filesystem::remove("animaux.vqz");
+    Press(Qt::Key_F8);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Form1->Mode, ModeQuizSecond);
+    EXPECT_EQ(Form1->QuizStore->Count(), 3);
+    EXPECT_EQ(ReadStore("animaux.vqz").size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(".vqz")) << "never the list with the empty name";
+
+    // The next refill from the lists leaves the removed list out.
+    Press(Qt::Key_F6);
+    InListDialog([](TForm2& d) { Click(d.Button4); });
+    EXPECT_EQ(SelectorItems(), (std::vector<std::string>{"Base(b)", "Verbes(Liste 1)"}));
+    EXPECT_EQ(Form1->CurrentList->FileName(), "Verbes.vqz");
+    EXPECT_FALSE(std::filesystem::exists(".vqz"));
+}
+
 TEST_F(ListsTest, AnyListCanBeRemovedButTheLast) {
     // A pair typed into animaux, the open list, that only memory holds yet.
     TypeInto(Form1->Edit3, QStringLiteral("oiseau"));

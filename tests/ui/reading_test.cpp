@@ -132,11 +132,6 @@ const Walk kWalks[] = {
          {Correct, "", "", "Nbre enregistrements : 1 sur 2", false, "", "A B"},
          {Delete, "", "", "Nbre enregistrements : 1 sur 2", false, "", "A B"},
      }},
-    {"CorrectionMayDuplicateAKey", "A B",
-     {
-         {Read, "", "A", "Nbre enregistrements : 1 sur 2", false, "", "A B"},
-         {Correct, "B", "B", "Nbre enregistrements : 2 sur 2", true, kReplaced, "B B"},
-     }},
 };
 
 class WalkTest : public ReadingTest, public ::testing::WithParamInterface<Walk> {};
@@ -178,6 +173,64 @@ TEST_P(WalkTest, ScreensFollowTheUser) {
 
 INSTANTIATE_TEST_SUITE_P(Walks, WalkTest, ::testing::ValuesIn(kWalks),
                          [](const ::testing::TestParamInfo<Walk>& w) { return std::string(w.param.name); });
+
+// A correction keeps one pair per first term, as entry mode does.
+TEST_F(ReadingTest, CorrectionMayNotTakeAnotherEntrysFirstTerm) {
+    struct Case {
+        const char* start;
+        int forwards;       // steps after "Lecture" before the correction
+        bool deleteFirst;   // "Supprimer" on the entry before correcting it
+        const char* typed;  // over Edit3
+        bool refused;
+        const char* after;  // the list's first terms afterwards
+    };
+    const Case cases[] = {
+        {"A B C", 0, false, "B", true, "A B C"},
+        {"A B C", 1, false, "C", true, "A B C"},
+        {"A B C", 0, false, "A", false, "B C A"},  // its own first term
+        {"A B C", 0, false, "a", false, "B C a"},  // a change of letter case
+        {"A B C", 2, true, "A", true, "A B"},      // deleted, then given another's term
+        // An old list where two entries share a first term loads as it is;
+        // either may keep it.
+        {"A A B", 0, false, "A", false, "A B A"},
+        {"A A B", 1, false, "A", false, "A B A"},
+        {"A A B", 0, false, "B", true, "A A B"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.typed);
+        if (Form1 != nullptr) Shutdown();
+        EmptyFolder();
+        boxes.clear();
+        StartWith(c.start);
+        TForm1& f = *Form1;
+        Press(Qt::Key_F7);
+        for (int i = 0; i < c.forwards; ++i) Click(f.Button2);
+        if (c.deleteFirst) {
+            Click(f.Button4);
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{kDeleted});
+        }
+        const std::string label5 = f.Label5.Caption();
+        const int position = f.CurrentList->Position();
+        TypeInto(f.Edit3, QString::fromUtf8(c.typed));
+        TypeInto(f.Edit4, QStringLiteral("corrigé"));
+        Click(f.Button3);
+        EXPECT_EQ(Firsts(*f.CurrentList), c.after);
+        if (c.refused) {
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{std::string(c.typed) + " : existe déjà dans le fichier"});
+            // Nothing moved: the fields keep what was typed, the walk goes on from the same place.
+            EXPECT_EQ(f.Edit3.Text(), c.typed);
+            EXPECT_EQ(f.Edit4.Text(), "corrigé");
+            EXPECT_EQ(f.Label5.Caption(), label5);
+            EXPECT_EQ(f.CurrentList->Position(), position);
+        } else {
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{kReplaced});
+            // Every accepted case corrects an entry A, whose comment stays on show.
+            EXPECT_EQ(RecordsOf(*f.CurrentList).back(), (Record{c.typed, c.typed, "corrigé", "note A", ""}));
+        }
+    }
+    Shutdown();
+    EXPECT_EQ(ReadStore("Base.vqz").size(), 3u) << "the last case's list, as it stood";
+}
 
 TEST_F(ReadingTest, ReadingShowsTheFirstEntrysOwnComment) {
     StartWith("A B");

@@ -280,6 +280,32 @@ TEST_F(StartTest, ListNameWithAPathSeparatorOpensNoFile) {
     EXPECT_EQ(ListFileName(".."), "...vqz") << "a name of dots stays in the folder";
 }
 
+// A list that an old "listes.vqz" names after one of the program's own files,
+// or a Windows device, is never opened: no pair can reach that file.
+TEST_F(StartTest, ReservedListNameInAnOldListOfListsOpensNoFile) {
+    for (const std::string name : {"info", "Listes", "RANDOM", "con", "Nul.txt"}) {
+        SCOPED_TRACE(name);
+        EmptyFolder();
+        boxes.clear();
+        WriteStore("listes.vqz", {List(name, "vieux"), List("zz", "dernier")});
+        Start();
+        EXPECT_EQ(ErrorTexts(), std::vector<std::string>{"Nom de fichier incorrect."});
+        EXPECT_FALSE(Form1->CurrentList);
+        TypeInto(Form1->Edit3, QStringLiteral("mot"));
+        TypeInto(Form1->Edit4, QStringLiteral("word"));
+        Click(Form1->Button1);
+        Pick(1);  // another list works as ever
+        EXPECT_EQ(Form1->CurrentList->FileName(), "zz.vqz");
+        Shutdown();
+        EXPECT_EQ(ReadStore("listes.vqz"), (std::vector<Record>{List(name, "vieux"), List("zz", "dernier")}));
+        EXPECT_EQ(ReadStore("info.vqz").size(), 1u) << "the labels alone";
+        EXPECT_TRUE(ReadStore("random.vqz").empty());
+        if (name != "info") {
+            EXPECT_FALSE(std::filesystem::exists(name + ".vqz"));
+        }
+    }
+}
+
 TEST_F(StartTest, StoreThatFailedToLoadIsNeverWritten) {
     struct Case {
         const char* file;
