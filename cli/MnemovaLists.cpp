@@ -12,6 +12,7 @@
 
 #include "Exchange.h"
 #include "FichierGest.h"
+#include "ListNames.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int List() {
         const TInfoPtr rec = lists.Current();
         std::string count = "?";
         try {
-            count = std::to_string(TInfos(exchange::ListFile(rec->Key())).Count());
+            count = std::to_string(TInfos(ListFileName(rec->Key())).Count());
         } catch (const std::exception&) {
             // A list whose file cannot be read is still listed.
         }
@@ -109,7 +110,7 @@ int Import(const std::vector<std::string>& args) {
         const std::string refusal = exchange::NewListNameRefusal(name);
         if (!refusal.empty()) throw TFailure("nom de liste « " + name + " » refusé : " + refusal);
     }
-    TInfos list(exchange::ListFile(name));
+    TInfos list(ListFileName(name));
     std::unordered_set<std::string> keys;
     list.Rewind();
     while (list.Next()) keys.emplace(list.Current()->Key());
@@ -158,7 +159,7 @@ int Export(const std::vector<std::string>& args) {
     const std::string& file = args[1];
     if (!TInfos(kListsFile).Exists(name))
         throw TFailure("Cette liste n'existe pas! (" + name + ")");
-    TInfos list(exchange::ListFile(name));
+    TInfos list(ListFileName(name));
     const TLabels labels = Labels();
     if (file == "-") {
         const std::string bytes =

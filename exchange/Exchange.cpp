@@ -13,6 +13,7 @@
 
 #include "Cp1252.h"
 #include "Kvtml.h"
+#include "ListNames.h"
 #include "SysFile.h"
 #include "Utf.h"
 
@@ -597,21 +598,8 @@ bool ExportFormatOf(std::string_view fileName, TExportFormat& format) {
 
 std::string NewListNameRefusal(std::string_view name) {
     if (name.empty()) return "Le nom de la liste est vide";
-    if (name.find('(') != std::string_view::npos) return "\"(\" caractère interdit";
-    // What no file name may hold on Windows or Linux: the list's file must be
-    // one file in the folder.
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const bool c1 = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-        if (c < 0x20 || c == 0x7F || c1 ||
-            std::string_view(R"(\/:*?"<>|)").find(static_cast<char>(c)) != std::string_view::npos) {
-            return R"(Caractères interdits dans le nom : \ / : * ? " < > |)";
-        }
-    }
-    return {};
+    return std::string(ListNameRefusal(CheckNewListName(name)));
 }
-
-std::string ListFile(std::string_view name) { return std::string(name) + ".vqz"; }
 
 std::string ImportedDescription(std::string_view fileName) {
     const std::size_t slash = fileName.find_last_of("/\\");

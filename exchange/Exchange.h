@@ -85,11 +85,9 @@ void ExportList(TInfos& list, const std::string& path, TExportFormat format,
 bool ExportFormatOf(std::string_view fileName, TExportFormat& format);
 
 // Why `name` cannot be the name of a new list made by an import, in
-// French; empty when it can. The rules of the list dialog's "Ajouter
-// nouvelle liste", and an empty name.
+// French; empty when it can: the checks of a new list's name
+// (store/ListNames.h), and an empty name.
 std::string NewListNameRefusal(std::string_view name);
-// The word file of a list.
-std::string ListFile(std::string_view name);
 // The description of a new list made from `fileName`.
 std::string ImportedDescription(std::string_view fileName);
 

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "ListNames.h"
 #include "SysFile.h"
 #include "ui/Unit1.h"
 
@@ -124,7 +125,7 @@ std::string TForm5::TargetOf(const std::string& name) const {
         return Lists && Lists->Exists(name) ? name : std::string();
     }
     if (OpenList && name == OpenName) return name;
-    return sysfile::IsFile(exchange::ListFile(name)) ? name : std::string();
+    return sysfile::IsFile(ListFileName(name)) ? name : std::string();
 }
 
 void TForm5::Read() {
@@ -138,7 +139,7 @@ void TForm5::Read() {
         std::unique_ptr<TInfos> loaded;
         TInfos* list = open
                            ? OpenList
-                           : (loaded = std::make_unique<TInfos>(exchange::ListFile(target_))).get();
+                           : (loaded = std::make_unique<TInfos>(ListFileName(target_))).get();
         const int position = list->Position();
         list->Rewind();
         while (list->Next()) keys.emplace(list->Current()->Key());
