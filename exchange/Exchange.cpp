@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -379,11 +381,13 @@ bool IsHeader(const TRecord& rec, const TImportOptions& o) {
 }
 
 void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
-    // Every record takes at least one line end, but the last.
-    TChecker checker(r, o,
-                     static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
-                                              std::count(text.begin(), text.end(), '\r')) +
-                         1);
+    // Every record but the last ends a line: CRLF, LF or CR.
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        lineEnds +=
+            text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    }
+    TChecker checker(r, o, lineEnds + 1);
     int line = 1;
     std::vector<int> skipColumns;  // 0-based columns that are not terms
     bool html = false;
@@ -465,39 +469,70 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
 
 // ---- Export ----
 
+// The export's text, grown by doubling, written through a pointer: a list of
+// 100,000 entries is a few megabytes, and appending character by character
+// to a string costs more than the write itself.
+class TOutput {
+public:
+    explicit TOutput(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+
+    // Room for `n` more bytes; returns where they go.
+    char* Reserve(std::size_t n) {
+        if (size_ + n > capacity_) {
+            const std::size_t capacity = std::max(2 * capacity_, size_ + n);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), data_.get(), size_);
+            data_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void Commit(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view Text() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : std::string_view("\"\r\n\t;,")) t[c] = true;
+    return t;
+}();
+
 // Quoted when the field holds a quote, a line break or any separator the
 // reader might take for its own, starts with "#" (Anki's header lines), or
 // has a blank at either end, which some programs trim from bare fields.
-void AppendField(std::string& out, std::string_view f) {
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> t{};
-        for (const unsigned char c : std::string_view("\"\r\n\t;,")) t[c] = true;
-        return t;
-    }();
-    const bool quote =
-        std::any_of(f.begin(), f.end(),
-                    [](char c) { return kSpecial[static_cast<unsigned char>(c)]; }) ||
-        (!f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' '));
+// Writes at most 2 x size + 2 bytes.
+char* PutField(char* out, std::string_view f) {
+    bool quote = !f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' ');
+    for (std::size_t i = 0; i < f.size() && !quote; ++i)
+        quote = kSpecial[static_cast<unsigned char>(f[i])];
     if (!quote) {
-        out.append(f);
-        return;
+        std::memcpy(out, f.data(), f.size());
+        return out + f.size();
     }
-    out += '"';
-    for (char c : f) {
-        if (c == '"') out += '"';
-        out += c;
+    *out++ = '"';
+    for (const char c : f) {
+        if (c == '"') *out++ = '"';
+        *out++ = c;
     }
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
-void AppendRow(std::string& out, std::string_view a, std::string_view b, std::string_view c,
-               char sep, std::string_view eol) {
-    AppendField(out, a);
-    out += sep;
-    AppendField(out, b);
-    out += sep;
-    AppendField(out, c);
-    out.append(eol);
+void AppendRow(TOutput& out, std::string_view a, std::string_view b, std::string_view c, char sep,
+               std::string_view eol) {
+    char* p = out.Reserve(2 * (a.size() + b.size() + c.size()) + 8 + eol.size());
+    p = PutField(p, a);
+    *p++ = sep;
+    p = PutField(p, b);
+    *p++ = sep;
+    p = PutField(p, c);
+    std::memcpy(p, eol.data(), eol.size());
+    out.Commit(p + eol.size());
 }
 
 }  // namespace
@@ -544,25 +579,21 @@ int AddPairs(TInfos& list, const std::vector<TPair>& pairs) {
     return static_cast<int>(pairs.size());
 }
 
-std::string WriteList(TInfos& list, TExportFormat format, std::string_view label1,
-                      std::string_view label2) {
+namespace {
+
+TOutput Build(TInfos& list, TExportFormat format, std::string_view label1,
+              std::string_view label2) {
     const bool csv = format == TExportFormat::Csv;
     const char sep = csv ? ';' : '\t';
     const std::string_view eol = csv ? "\r\n" : "\n";
-    // Room for the whole text at once: the texts, the separators and line
-    // ends, and some quoting.
-    std::size_t size = 64 + label1.size() + label2.size();
-    const int position = list.Position();
-    list.Rewind();
-    while (list.Next()) {
-        const TInfoPtr rec = list.Current();
-        size += rec->Term1().size() + rec->Term2().size() + rec->Comment().size() + 8;
+    TOutput out(static_cast<std::size_t>(list.Count()) * 48 + 256);
+    if (csv) {
+        constexpr std::string_view kBom = "\xEF\xBB\xBF";
+        out.Commit(std::copy(kBom.begin(), kBom.end(), out.Reserve(kBom.size())));
     }
-    std::string out;
-    out.reserve(size + size / 8);
-    if (csv) out += "\xEF\xBB\xBF";
     AppendRow(out, label1, label2, kCommentHeader, sep, eol);
-    // The walks move the list's cursor; it is put back where it was.
+    // The walk moves the list's cursor; it is put back where it was.
+    const int position = list.Position();
     list.Rewind();
     while (list.Next()) {
         const TInfoPtr rec = list.Current();
@@ -573,11 +604,18 @@ std::string WriteList(TInfos& list, TExportFormat format, std::string_view label
     return out;
 }
 
+}  // namespace
+
+std::string WriteList(TInfos& list, TExportFormat format, std::string_view label1,
+                      std::string_view label2) {
+    return std::string(Build(list, format, label1, label2).Text());
+}
+
 void ExportList(TInfos& list, const std::string& path, TExportFormat format,
                 std::string_view label1, std::string_view label2) {
-    const std::string bytes = WriteList(list, format, label1, label2);
+    const TOutput text = Build(list, format, label1, label2);
     sysfile::Replacer out(path);
-    out.Write(bytes.data(), bytes.size());
+    out.Write(text.Text().data(), text.Text().size());
     out.Commit();
 }
 
