@@ -1,5 +1,6 @@
 #include "ui/Unit5.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "ListNames.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr int kEditLimit = 253;
 // Rows of the preview: enough to see that the columns were understood.
 constexpr int kPreviewRows = 8;
+constexpr std::size_t kRefusedRows = 1000;
 
 std::string FileNameOnly(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
@@ -137,9 +139,8 @@ void TForm5::Read() {
     if (!target_.empty()) {
         const bool open = OpenList && target_ == OpenName;
         std::unique_ptr<TInfos> loaded;
-        TInfos* list = open
-                           ? OpenList
-                           : (loaded = std::make_unique<TInfos>(ListFileName(target_))).get();
+        TInfos* list =
+            open ? OpenList : (loaded = std::make_unique<TInfos>(ListFileName(target_))).get();
         const int position = list->Position();
         list->Rewind();
         while (list->Next()) keys.emplace(list->Current()->Key());
@@ -172,8 +173,16 @@ void TForm5::ShowResult() {
     }
     Label6.SetCaption(counts);
     ListBox2.Clear();
-    for (const auto& r : Result.refused)
-        ListBox2.Add("Ligne " + std::to_string(r.line) + " : " + r.reason);
+    // A file of refusals would make a list box slow to fill; the count above
+    // gives them all, the command-line tool lists every one.
+    const std::size_t shown = std::min<std::size_t>(Result.refused.size(), kRefusedRows);
+    for (std::size_t i = 0; i < shown; ++i) {
+        ListBox2.Add("Ligne " + std::to_string(Result.refused[i].line) + " : " +
+                     Result.refused[i].reason);
+    }
+    if (shown < Result.refused.size()) {
+        ListBox2.Add("... et " + std::to_string(Result.refused.size() - shown) + " autres lignes");
+    }
 }
 
 // The user's word on the first line overrides the detection.

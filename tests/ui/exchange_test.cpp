@@ -162,6 +162,19 @@ TEST_F(ExchangeTest, CancelledOrRefusedImportsChangeNothing) {
     EXPECT_FALSE(std::filesystem::exists("empty.vqz"));
 }
 
+TEST_F(ExchangeTest, ThousandsOfRefusedLinesAreCountedAndTheFirstThousandListed) {
+    std::string csv = "a;b\n";
+    for (int i = 0; i < 1500; ++i) csv += ";x\n";
+    WriteBytes("many.csv", csv);
+    Import("many.csv", [&](TForm5& d) {
+        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 1   Lignes refusées : 1500");
+        ASSERT_EQ(d.ListBox2.Count(), 1001);
+        EXPECT_EQ(d.ListBox2.Item(999), "Ligne 1001 : premier mot vide");
+        EXPECT_EQ(d.ListBox2.Item(1000), "... et 500 autres lignes");
+        Click(d.Button2);
+    });
+}
+
 TEST_F(ExchangeTest, RefusedWhileAQuizRuns) {
     Press(Qt::Key_F8);
     ASSERT_FALSE(Form1->CurrentList) << "the quiz has begun";
