@@ -363,7 +363,18 @@ std::string DecodeText(std::string_view bytes, TEncoding& encoding) {
         return std::string(bytes);
     }
     encoding = TEncoding::Windows1252;
-    return Cp1252ToUtf8(bytes);
+    // Sized exactly from the table before decoding: a spreadsheet of some
+    // megabytes would otherwise take three times its size in memory first.
+    std::size_t size = 0;
+    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
+    std::string text(size, '\0');
+    char* out = text.data();
+    for (const char b : bytes) {
+        const auto& form = cp1252::kUtf8Forms[static_cast<unsigned char>(b)];
+        for (int k = 0; k < form[0]; ++k)
+            *out++ = static_cast<char>(form[static_cast<std::size_t>(k) + 1]);
+    }
+    return text;
 }
 
 bool LooksLikeXml(std::string_view text) {
