@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -480,30 +481,38 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
 
 // ---- Export ----
 
-// The export's text, grown by doubling, written through a pointer: a list of
-// 100,000 entries is a few megabytes, and appending character by character
-// to a string costs more than the write itself.
+// The export's text goes out in blocks of 1 MiB written through a pointer:
+// the same memory, warm in the cache, serves a list of any size, and
+// appending character by character to a string would cost more than the
+// write itself.
 class TOutput {
 public:
-    explicit TOutput(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+    using TSink = std::function<void(std::string_view)>;
+    explicit TOutput(TSink sink)
+        : data_(new char[kBlock]), capacity_(kBlock), sink_(std::move(sink)) {}
 
     // Room for `n` more bytes; returns where they go.
     char* Reserve(std::size_t n) {
-        if (size_ + n > capacity_) {
-            const std::size_t capacity = std::max(2 * capacity_, size_ + n);
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            std::memcpy(grown.get(), data_.get(), size_);
-            data_ = std::move(grown);
-            capacity_ = capacity;
+        if (size_ + n > capacity_) Flush();
+        if (n > capacity_) {
+            // Only a label longer than any list text can hold comes here.
+            data_.reset(new char[n]);
+            capacity_ = n;
         }
         return data_.get() + size_;
     }
     void Commit(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
-    std::string_view Text() const { return {data_.get(), size_}; }
+    void Flush() {
+        if (size_ > 0) sink_({data_.get(), size_});
+        size_ = 0;
+    }
+
+    static constexpr std::size_t kBlock = 1 << 20;
 
 private:
     std::unique_ptr<char[]> data_;
     std::size_t capacity_;
+    TSink sink_;
     std::size_t size_ = 0;
 };
 
@@ -592,12 +601,12 @@ int AddPairs(TInfos& list, const std::vector<TPair>& pairs) {
 
 namespace {
 
-TOutput Build(TInfos& list, TExportFormat format, std::string_view label1,
-              std::string_view label2) {
+void Build(TInfos& list, TExportFormat format, std::string_view label1, std::string_view label2,
+           TOutput::TSink sink) {
     const bool csv = format == TExportFormat::Csv;
     const char sep = csv ? ';' : '\t';
     const std::string_view eol = csv ? "\r\n" : "\n";
-    TOutput out(static_cast<std::size_t>(list.Count()) * 48 + 256);
+    TOutput out(std::move(sink));
     if (csv) {
         constexpr std::string_view kBom = "\xEF\xBB\xBF";
         out.Commit(std::copy(kBom.begin(), kBom.end(), out.Reserve(kBom.size())));
@@ -612,21 +621,24 @@ TOutput Build(TInfos& list, TExportFormat format, std::string_view label1,
     }
     list.Rewind();
     for (int i = 0; i < position; ++i) list.Next();
-    return out;
+    out.Flush();
 }
 
 }  // namespace
 
 std::string WriteList(TInfos& list, TExportFormat format, std::string_view label1,
                       std::string_view label2) {
-    return std::string(Build(list, format, label1, label2).Text());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(list.Count()) * 48 + 256);
+    Build(list, format, label1, label2, [&text](std::string_view block) { text.append(block); });
+    return text;
 }
 
 void ExportList(TInfos& list, const std::string& path, TExportFormat format,
                 std::string_view label1, std::string_view label2) {
-    const TOutput text = Build(list, format, label1, label2);
     sysfile::Replacer out(path);
-    out.Write(text.Text().data(), text.Text().size());
+    Build(list, format, label1, label2,
+          [&out](std::string_view block) { out.Write(block.data(), block.size()); });
     out.Commit();
 }
 
