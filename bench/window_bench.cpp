@@ -1,7 +1,8 @@
 // What a user waits for in the main window on a list of 100,000 pairs, on the
 // offscreen platform, in one run:
-//   a press of "Enregistrer" (which looks the first term up in the whole list)
-//   and a "Modifier" near the end of the list (which takes the entry out,
+//   a press of "Enregistrer" (which looks the first term up in the whole list
+//   and journals the pair, flushed to the disk) and a "Modifier" near the end
+//   of the list (journaled the same way) (which takes the entry out,
 //   appends the correction and walks the cursor back): each < 10 ms;
 //   a quiz start at 50 questions (write the list back, read it again, draw,
 //   copy, write it once more) <= 1.5 x two raw writes and one raw read of the

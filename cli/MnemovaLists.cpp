@@ -12,7 +12,9 @@
 
 #include "Exchange.h"
 #include "FichierGest.h"
+#include "Journal.h"
 #include "ListNames.h"
+#include "SysFile.h"
 
 namespace {
 
@@ -190,8 +192,32 @@ int Run(std::vector<std::string> args) {
     if (args.empty()) throw TFailure("quelle commande ? (--help)");
     const std::string command = args[0];
     args.erase(args.begin());
-    // Where the folder lock of a running Mnemova is taken before any file is
-    // read: this tool must not work in a folder that the program has open.
+    if (command != "list" && command != "import" && command != "export") {
+        throw TFailure("commande inconnue : " + command + " (--help)");
+    }
+    // Mnemova open in this folder would write its own copy of the list of
+    // lists over ours: the tool takes the program's lock before reading
+    // anything, and leaves when the program holds it. Where no lock can be
+    // taken at all, it works as the program then does.
+    const sysfile::FolderLock lock(kLockFileName);
+    if (lock.Lock() == sysfile::FolderLock::State::HeldElsewhere) {
+        throw TFailure("Mnemova est ouvert dans ce dossier : fermez-le d'abord");
+    }
+    // A run that ended unexpectedly left its changes in the journal; they are
+    // applied as the program applies them at its start, before the files are read.
+    if (lock.Lock() == sysfile::FolderLock::State::Taken && sysfile::IsFile(kJournalFileName)) {
+        const TRecovery recovery = TJournal::Recover(kJournalFileName);
+        if (!recovery.Failure.empty() || recovery.Damaged) {
+            throw TFailure("le journal des modifications de Mnemova n'a pu être appliqué entièrement (" +
+                           (recovery.Failure.empty() ? std::string("journal endommagé") : recovery.Failure) +
+                           ") ; il est conservé sous le nom " + recovery.KeptAs +
+                           ". Ouvrez Mnemova dans ce dossier pour en savoir plus.");
+        }
+        if (recovery.Found) {
+            std::cerr << "Modifications récupérées après un arrêt inattendu de Mnemova : " << recovery.Changes
+                      << '\n';
+        }
+    }
     if (command == "list" && args.empty()) return List();
     if (command == "import") return Import(args);
     if (command == "export") return Export(args);

@@ -20,5 +20,5 @@ if [ ! -f "$ASAN_BUILD/build.ninja" ]; then
 fi
 cmake --build "$ASAN_BUILD"
 # The kills test the files, not the memory: a few are enough here.
-export MNEMOVA_KILLS=5
+export MNEMOVA_KILLS=5 MNEMOVA_JOURNAL_KILLS=3
 ctest --test-dir "$ASAN_BUILD" --output-on-failure --timeout 600

@@ -169,29 +169,34 @@ TInfoPtr TInfos::Find(std::string_view key) const {
     return nullptr;
 }
 
-void TInfos::Unlink(std::vector<TInfoPtr>::iterator it) {
-    items_.erase(it);
+int TInfos::IndexOf(const TInfoPtr& record) const {
+    const auto it = std::find(items_.begin(), items_.end(), record);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+int TInfos::IndexOf(std::string_view key) const {
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [key](const TInfoPtr& item) { return item->Key() == key; });
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+void TInfos::RemoveAt(int index) {
+    items_.erase(items_.begin() + index);
     if (position_ >= 1) --position_;
 }
 
 bool TInfos::DeleteByKey(std::string_view key) {
-    const auto it = std::find_if(items_.begin(), items_.end(),
-                                 [key](const TInfoPtr& item) { return item->Key() == key; });
-    if (it == items_.end()) return false;
-    Unlink(it);
+    const int index = IndexOf(key);
+    if (index < 0) return false;
+    RemoveAt(index);
     return true;
 }
 
 bool TInfos::Remove(const TInfoPtr& record) {
-    const auto it = std::find(items_.begin(), items_.end(), record);
-    if (it == items_.end()) return false;
-    Unlink(it);
+    const int index = IndexOf(record);
+    if (index < 0) return false;
+    RemoveAt(index);
     return true;
-}
-
-int TInfos::IndexOf(const TInfoPtr& record) const {
-    const auto it = std::find(items_.begin(), items_.end(), record);
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 void TInfos::Add(std::string_view key, std::string_view term1, std::string_view term2,

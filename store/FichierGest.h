@@ -80,15 +80,18 @@ public:
     TInfoPtr Find(std::string_view key) const;
     bool DeleteByKey(std::string_view key);
     bool Remove(const TInfoPtr& record);
-    // The place of that very record in the list, from 0; -1 when it is not there.
+    // Where `record`, or the first record with `key`, stands in the list,
+    // counting from 0; -1 when it is not there.
     int IndexOf(const TInfoPtr& record) const;
+    int IndexOf(std::string_view key) const;
+    // Unlinks the record at `index` (from 0), moving the cursor as Remove does.
+    void RemoveAt(int index);
     void Clear() { items_.clear(); }
     void Add(std::string_view key, std::string_view term1, std::string_view term2,
              std::string_view comment, std::string_view extra);
 
 private:
     void LoadFromFile();
-    void Unlink(std::vector<TInfoPtr>::iterator it);
 
     std::string fileName_;
     std::vector<TInfoPtr> items_;

@@ -35,12 +35,7 @@ std::string TempName(unsigned long process, unsigned attempt) {
 
 #ifdef _WIN32
 
-// Windows error codes are the record-file codes themselves, but for a full
-// disk, which is the record files' own code 101.
-[[noreturn]] void Fail(int err) {
-    if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) throw EInOutError(101);
-    throw EInOutError(err);
-}
+[[noreturn]] void Fail(int err) { throw ErrorOf(err); }
 int LastError() { return static_cast<int>(GetLastError()); }
 [[noreturn]] void FailLast() { Fail(LastError()); }
 
@@ -135,35 +130,7 @@ void SyncDirectory(const std::string&) {}
 
 #else
 
-// Linux errors take the messages of the record-file codes they stand for;
-// any other keeps its own number with the generic message.
-[[noreturn]] void Fail(int err) {
-    switch (err) {
-        case ENOENT:
-            throw EInOutError(2);
-        case ENAMETOOLONG:
-        case EINVAL:
-        case ENOTDIR:
-        case ELOOP:
-        case EILSEQ:
-            throw EInOutError(3);
-        case EMFILE:
-        case ENFILE:
-            throw EInOutError(4);
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-        case ETXTBSY:
-            throw EInOutError(5);
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            throw EInOutError(101);
-        default:
-            throw EInOutError(err, "Erreur E/S " + std::to_string(err));
-    }
-}
+[[noreturn]] void Fail(int err) { throw ErrorOf(err); }
 [[noreturn]] void FailLast() { Fail(errno); }
 
 int Fd(std::intptr_t h) { return static_cast<int>(h); }
@@ -192,7 +159,8 @@ int SysWrite(std::intptr_t handle, const char* data, std::size_t n, std::size_t&
     }
 }
 
-int SysFlush(std::intptr_t handle) { return ::fsync(Fd(handle)) == 0 ? 0 : errno; }
+// The data and what it takes to read it back (the size); the times may wait.
+int SysFlush(std::intptr_t handle) { return ::fdatasync(Fd(handle)) == 0 ? 0 : errno; }
 
 // The descriptor is gone whatever close says; retrying could close another.
 int SysClose(std::intptr_t handle) { return ::close(Fd(handle)) == 0 ? 0 : errno; }
@@ -235,6 +203,131 @@ constexpr ReplaceCalls kSystemCalls = {SysCreate, SysWrite, SysFlush, SysClose, 
 constinit const ReplaceCalls* activeCalls = &kSystemCalls;
 
 }  // namespace
+
+#ifdef _WIN32
+
+// Windows error codes are the record-file codes themselves, but for a full
+// disk, which is the record files' own code 101.
+EInOutError ErrorOf(int err) {
+    if (err == ERROR_DISK_FULL || err == ERROR_HANDLE_DISK_FULL) return EInOutError(101);
+    return EInOutError(err);
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+    std::wstring name;
+    if (ToWide(path, name) != 0) return {};
+    HANDLE h = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    BY_HANDLE_FILE_INFORMATION info;
+    FileIdentity id;
+    if (GetFileInformationByHandle(h, &info)) {
+        id.exists = true;
+        id.volume = info.dwVolumeSerialNumber;
+        id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
+    CloseHandle(h);
+    return id;
+}
+
+// A handle that shares nothing: a second program is refused with a sharing
+// violation for as long as this one holds it, and Windows lets go of it
+// however the program ends.
+FolderLock::FolderLock(const std::string& path) : handle_(kNoHandle) {
+    std::wstring name;
+    if ((error_ = ToWide(path, name)) != 0) return;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error_ = LastError();
+        state_ = error_ == ERROR_SHARING_VIOLATION || error_ == ERROR_LOCK_VIOLATION ? State::HeldElsewhere
+                                                                                        : State::Unavailable;
+        return;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    state_ = State::Taken;
+}
+
+FolderLock::~FolderLock() {
+    if (handle_ != kNoHandle) CloseHandle(H(handle_));
+}
+
+int Appender::CutBack() {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(size_);
+    if (!SetFilePointerEx(H(handle_), at, nullptr, FILE_BEGIN) || !SetEndOfFile(H(handle_))) return LastError();
+    return 0;
+}
+
+#else
+
+// Linux errors take the messages of the record-file codes they stand for;
+// any other keeps its own number with the generic message.
+EInOutError ErrorOf(int err) {
+    switch (err) {
+        case ENOENT:
+            return EInOutError(2);
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ENOTDIR:
+        case ELOOP:
+        case EILSEQ:
+            return EInOutError(3);
+        case EMFILE:
+        case ENFILE:
+            return EInOutError(4);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return EInOutError(5);
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return EInOutError(101);
+        default:
+            return EInOutError(err, "Erreur E/S " + std::to_string(err));
+    }
+}
+
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// flock belongs to the open file, not to the process: the system lets go of
+// it however the program ends, so a killed program leaves no stale lock.
+FolderLock::FolderLock(const std::string& path) : handle_(kNoHandle) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error_ = errno;
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        state_ = error_ == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+        ::close(fd);
+        return;
+    }
+    handle_ = fd;
+    state_ = State::Taken;
+}
+
+FolderLock::~FolderLock() {
+    if (handle_ != kNoHandle) ::close(Fd(handle_));
+}
+
+int Appender::CutBack() {
+    if (::ftruncate(Fd(handle_), static_cast<off_t>(size_)) != 0) return errno;
+    if (::lseek(Fd(handle_), static_cast<off_t>(size_), SEEK_SET) < 0) return errno;
+    return 0;
+}
+
+#endif
+
 
 #ifdef _WIN32
 
@@ -478,6 +571,42 @@ void Replacer::Commit() {
     temp_.clear();
     Unmark();
     SyncDirectory(DirectoryOf(target_));
+}
+
+// The table in use at each call, since an appender lives as long as the program.
+Appender::Appender(const std::string& path) : handle_(kNoHandle) {
+    if (const int err = activeCalls->create(path, handle_)) Fail(err);
+    // The file's name must outlive a power cut as its contents do.
+    SyncDirectory(DirectoryOf(path));
+}
+
+Appender::~Appender() {
+    if (handle_ != kNoHandle) activeCalls->close(handle_);
+}
+
+void Appender::Append(const char* data, std::size_t n) {
+    // A failed append may have left part of itself behind; the next one
+    // starts where the last whole one ended.
+    if (broken_) {
+        if (const int err = CutBack()) Fail(err);
+        broken_ = false;
+    }
+    const std::size_t total = n;
+    int err = 0;
+    while (n > 0 && err == 0) {
+        std::size_t put = 0;
+        err = activeCalls->write(handle_, data, n, put);
+        if (err == 0 && put == 0) err = -1;
+        data += put;
+        n -= put;
+    }
+    if (err == 0) err = activeCalls->flush(handle_);
+    if (err != 0) {
+        broken_ = CutBack() != 0;
+        if (err == -1) throw EInOutError(101);
+        Fail(err);
+    }
+    size_ += total;
 }
 
 const ReplaceCalls& SystemReplaceCalls() { return kSystemCalls; }

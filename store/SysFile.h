@@ -10,6 +10,40 @@
 
 namespace sysfile {
 
+// The record-file failure for a system error code (errno, or GetLastError on
+// Windows): the codes with a message of their own take it.
+EInOutError ErrorOf(int err);
+
+// Where a file lies on its disk. Every save puts a new file in the target's
+// place, so a file that still has the identity it had was not saved since.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& path);
+
+// An exclusive lock on the file `path`, created if need be, held for as long
+// as this object lives and released by the system however the process ends.
+class FolderLock {
+public:
+    enum class State { Taken, HeldElsewhere, Unavailable };
+    explicit FolderLock(const std::string& path);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    State Lock() const { return state_; }
+    // The system's error code when the lock is not taken.
+    int Error() const { return error_; }
+
+private:
+    std::intptr_t handle_;
+    State state_ = State::Unavailable;
+    int error_ = 0;
+};
+
 // True when `path` names an existing file that is not a directory.
 bool IsFile(const std::string& path);
 
@@ -53,6 +87,28 @@ const ReplaceCalls& SystemReplaceCalls();
 // Makes later saves go through `calls`, which must outlive them; returns the
 // table in use before.
 const ReplaceCalls& UseReplaceCalls(const ReplaceCalls& calls);
+
+// A new file that only grows at its end, each append on the disk before it
+// returns; the create, write, flush and close calls are those of the table
+// in use at each call. A failed append is cut off again, so the file ends with whole
+// appends only.
+class Appender {
+public:
+    // Fails when `path` exists.
+    explicit Appender(const std::string& path);
+    ~Appender();
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+
+    void Append(const char* data, std::size_t n);
+
+private:
+    int CutBack();
+
+    std::intptr_t handle_;
+    std::uint64_t size_ = 0;
+    bool broken_ = false;
+};
 
 // Replaces a file whole: the bytes go to a temporary file beside the target,
 // which is flushed and renamed over the target only once everything is

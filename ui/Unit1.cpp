@@ -265,18 +265,19 @@ TForm1::TForm1(TComponent* Owner)
 TForm1::~TForm1() { DoDestroy(); }
 
 void TForm1::FormCreate(TObject*) {
-    // Nothing is written while starting.
+    if (!TakeFolder()) return;
+    // Nothing is written while starting, but what a killed run left to recover.
     InfoStore = std::make_unique<TInfos>("info.vqz");
     QuizStore = std::make_unique<TInfos>("random.vqz");
     ListsStore = std::make_unique<TInfos>("listes.vqz");
     LabelsRecord = InfoStore->Find(kLabelsKey);
-    Form2 = std::make_unique<TForm2>(this);
+    Form2 = std::make_unique<TForm2>(this, Journal);
     Form3 = std::make_unique<TForm3>(this);
     Form4 = std::make_unique<TForm4>(this);
     Form5 = std::make_unique<TForm5>(this);
     QuestionsPerQuiz = 20;
     if (ListsStore->Count() == 0) {
-        ListsStore->Add("Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
+        Journal.Derive(*ListsStore, "Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
     }
     ListsStore->Rewind();
     ComboBox1.Items().Clear();
@@ -289,7 +290,7 @@ void TForm1::FormCreate(TObject*) {
         Edit1.SetText(LabelsRecord->Term1());
         Edit2.SetText(LabelsRecord->Term2());
     } else {
-        InfoStore->Add(kLabelsKey, Edit1.Text(), Edit2.Text(), "", "");
+        Journal.Derive(*InfoStore, kLabelsKey, Edit1.Text(), Edit2.Text(), "", "");
         LabelsRecord = InfoStore->Find(kLabelsKey);
     }
     Label3.SetCaption("Mot (" + std::string(LabelsRecord->Term1()) + ") :");
@@ -297,6 +298,49 @@ void TForm1::FormCreate(TObject*) {
     Label5.SetCaption(CountText(CurrentList->Count()));
     Label8.SetVisible(false);
     Button5.SetVisible(false);
+}
+
+// Two programs in one folder would each write back their own copy of the
+// stores over the other's: the second one leaves, before it reads anything.
+// Where no lock can be taken at all, the program runs as it did before there
+// was one, without the journal too, which is only safe for a single program.
+bool TForm1::TakeFolder() {
+    FolderLock = std::make_unique<sysfile::FolderLock>(kLockFileName);
+    switch (FolderLock->Lock()) {
+        case sysfile::FolderLock::State::HeldElsewhere:
+            FolderLock.reset();
+            ShowMessage("Mnemova est déjà ouvert dans ce dossier.");
+            Application->Terminate();
+            return false;
+        case sysfile::FolderLock::State::Unavailable:
+            ShowMessage("Le dossier ne peut être verrouillé (" +
+                        std::string(sysfile::ErrorOf(FolderLock->Error()).what()) +
+                        ") : un second Mnemova pourrait y être ouvert, et les modifications ne sont pas "
+                        "gardées en cas d'arrêt inattendu.");
+            FolderLock.reset();
+            return true;
+        case sysfile::FolderLock::State::Taken:
+            RecoverJournal();
+            return true;
+    }
+    return true;
+}
+
+// A journal left behind: the last run ended without writing its files.
+void TForm1::RecoverJournal() {
+    const TRecovery recovery = TJournal::Recover(kJournalFileName);
+    if (recovery.Found && recovery.Failure.empty()) {
+        ShowMessage("Modifications récupérées après un arrêt inattendu : " + std::to_string(recovery.Changes));
+    }
+    if (recovery.Damaged) {
+        ShowMessage("Le journal des modifications est endommagé : seules les modifications qui précèdent le "
+                    "dommage sont récupérées. Il est conservé sous le nom " + recovery.KeptAs);
+    } else if (!recovery.Failure.empty()) {
+        ShowMessage("Le journal des modifications n'a pu être appliqué (" + recovery.Failure +
+                    ") ; les fichiers restent tels quels. Il est conservé sous le nom " + recovery.KeptAs);
+    }
+    // A journal that could not even be put aside is not written over.
+    if (!sysfile::IsFile(kJournalFileName)) Journal.Open(kJournalFileName);
 }
 
 void TForm1::OpenSelectedList() {
@@ -309,7 +353,7 @@ void TForm1::OpenSelectedList() {
         // The list stays open when it cannot be written; the selector goes back
         // to it, so that it shows the list that new pairs go to.
         OnUnwind restore([this] { RestoreSelector(); });
-        CurrentList->SaveToFile();
+        Journal.SaveToFile(*CurrentList);
     }
     CurrentList.reset();
     CurrentList = std::make_unique<TInfos>(ListFileName(ListNameOf(text)));
@@ -365,8 +409,7 @@ void TForm1::Button1Click(TObject*) {
     // stores the labels as a change would, when there is a store to hold them.
     if (!LabelsRecord || label1 != LabelsRecord->Term1() || label2 != LabelsRecord->Term2()) {
         if (InfoStore) {
-            InfoStore->DeleteByKey(kLabelsKey);
-            InfoStore->Add(kLabelsKey, label1, label2, "", "");
+            Journal.Replace(*InfoStore, kLabelsKey, kLabelsKey, label1, label2, "", "");
             LabelsRecord = LastRecord(*InfoStore);
         }
     }
@@ -380,7 +423,7 @@ void TForm1::Button1Click(TObject*) {
         ShowMessage(term1 + " : existe déjà dans le fichier");
         return;
     }
-    CurrentList->Add(term1, term1, term2, Edit5.Text(), "");
+    Journal.Add(*CurrentList, term1, term1, term2, Edit5.Text(), "");
     Label5.SetCaption(CountText(CurrentList->Count()));
 }
 
@@ -489,8 +532,7 @@ void TForm1::Button3Click(TObject*) {
         return;
     }
     // A correction goes to the end of the list.
-    CurrentList->Remove(ShownRecord);
-    CurrentList->Add(term1, term1, term2, Edit5.Text(), "");
+    Journal.Replace(*CurrentList, ShownRecord, term1, term1, term2, Edit5.Text(), "");
     if (!RepositionAfterChange()) return;
     ShowMessage("Ok remplacé (Remplacement effectué en fin de liste)");
     Button2Click(nullptr);
@@ -499,7 +541,7 @@ void TForm1::Button3Click(TObject*) {
 void TForm1::Button4Click(TObject*) {
     if (!CurrentList || !ShownRecord || Edit3.Text().empty() || Edit4.Text().empty()) return;
     // The deleted entry stays on show, so that "Modifier" can put it back.
-    CurrentList->Remove(ShownRecord);
+    Journal.Remove(*CurrentList, ShownRecord);
     if (!RepositionAfterChange()) return;
     ShowMessage("Ok supprimé");
 }
@@ -507,16 +549,20 @@ void TForm1::Button4Click(TObject*) {
 void TForm1::FormDestroy(TObject*) {
     // Every store that exists is written, each on its own, so that one that
     // fails costs the others nothing; each failure gets its error box.
+    bool written = true;
     if (CurrentList) {
-        Guard([this] { CurrentList->SaveToFile(); });
+        written = Guard([this] { Journal.SaveToFile(*CurrentList); }) && written;
         CurrentList.reset();
     }
-    if (InfoStore) Guard([this] { InfoStore->SaveToFile(); });
-    if (ListsStore) Guard([this] { ListsStore->SaveToFile(); });
+    if (InfoStore) written = Guard([this] { Journal.SaveToFile(*InfoStore); }) && written;
+    if (ListsStore) written = Guard([this] { Journal.SaveToFile(*ListsStore); }) && written;
     if (QuizStore) {
         QuizStore->Clear();
         Guard([this] { QuizStore->SaveToFile(); });
     }
+    // Every change is in its file; a store that could not be written keeps
+    // the journal for the next start.
+    if (written) Journal.Close();
     InfoStore.reset();
     ListsStore.reset();
     QuizStore.reset();
@@ -573,7 +619,7 @@ void TForm1::BuildQuiz() {
         }
     }
     // The list stays closed while the quiz runs; it is on disk as it stood.
-    CurrentList->SaveToFile();
+    Journal.SaveToFile(*CurrentList);
     CurrentList.reset();
     QuizStore->Rewind();
     Edit3.SetText("");
@@ -683,23 +729,26 @@ void TForm1::Importeruneliste1Click(TObject*) {
     Form5->ShowModal();
     if (!Form5->Accepted) return;
 
-    // The pairs reach the list's file at once. The open list takes them in
-    // memory first, since its newest pairs may not be in its file yet.
+    // The pairs reach the list's file at once, in one save rather than one
+    // journaled change each: a run killed before the save has imported
+    // nothing. The open list takes them in memory first, since its newest
+    // pairs may not be in its file yet.
     const std::string name = Form5->Edit1.Text();
     const std::string description = Form5->Edit2.Text();
     const auto& pairs = Form5->Result.pairs;
     if (name == OpenListName()) {
         exchange::AddPairs(*CurrentList, pairs);
-        CurrentList->SaveToFile();
+        Journal.SaveToFile(*CurrentList);
     } else {
         TInfos list(ListFileName(name));
         exchange::AddPairs(list, pairs);
-        list.SaveToFile();
+        Journal.SaveToFile(list);
     }
     const TInfoPtr existing = ListsStore->Find(name);
-    if (!existing || existing->Term2() != description) {
-        ListsStore->DeleteByKey(name);
-        ListsStore->Add(name, name, description, "", "");
+    if (!existing) {
+        Journal.Add(*ListsStore, name, name, description, "", "");
+    } else if (existing->Term2() != description) {
+        Journal.Replace(*ListsStore, name, name, name, description, "", "");
     }
     // The selector is refilled as after the list dialog, and lands on the
     // imported list, which is then opened.

@@ -12,6 +12,8 @@
 
 #include "FichierGest.h"
 #include "ListNames.h"
+#include "Journal.h"
+#include "SysFile.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -84,6 +86,10 @@ public:
     TOpenDialog OpenDialog1;
     TSaveDialog SaveDialog1;
 
+    // Held for the whole run: one program per folder.
+    std::unique_ptr<sysfile::FolderLock> FolderLock;
+    // Every change to the stores below but the quiz store goes through it.
+    TJournal Journal;
     // State of the run. A store that could not be loaded stays absent.
     std::unique_ptr<TInfos> InfoStore;
     std::unique_ptr<TInfos> QuizStore;
@@ -129,6 +135,8 @@ public:
     void SetQuizSeed(std::optional<std::uint32_t> seed) { quizSeed_ = seed; }
 
 private:
+    bool TakeFolder();
+    void RecoverJournal();
     void RestoreSelector();
     // The name of the open list, from its file name.
     std::string OpenListName() const;

@@ -18,7 +18,7 @@ bool NameAndDescriptionAccepted(const std::string& name, const std::string& desc
 
 }  // namespace
 
-TForm2::TForm2(TComponent* Owner)
+TForm2::TForm2(TComponent* Owner, TJournal& journal)
     : TForm(Owner),
       Label1(this),
       Edit1(this),
@@ -28,7 +28,8 @@ TForm2::TForm2(TComponent* Owner)
       Button3(this),
       ComboBox1(this),
       Button1(this),
-      Button4(this) {
+      Button4(this),
+      Journal(journal) {
     SetCaption("Gestion des listes");
     SetBorderStyle(TFormBorderStyle::bsToolWindow);
     SetPosition(TPosition::poMainFormCenter);
@@ -103,7 +104,7 @@ void TForm2::Button1Click(TObject*) {
         ShowMessage("Dernière liste ne peut être supprimée");
         return;
     }
-    Store->DeleteByKey(name);
+    Journal.DeleteByKey(*Store, name);
     // The word file stays: adding the name again brings its entries back.
     ShowMessage(
         "Liste supprimée! (note : le fichier est enlevé de la liste mais non supprimé "
@@ -125,7 +126,7 @@ void TForm2::Button2Click(TObject*) {
         ShowMessage("Cette liste existe déjà!");
         return;
     }
-    Store->Add(name, name, description, "", "");
+    Journal.Add(*Store, name, name, description, "", "");
     ShowLists(*Store);
     ShowMessage("Liste ajoutée");
 }
@@ -140,8 +141,7 @@ void TForm2::Button3Click(TObject*) {
     }
     // Records never change: the new one goes to the end of the store, and so
     // of its file; the sorted selectors look the same.
-    Store->DeleteByKey(name);
-    Store->Add(name, name, description, "", "");
+    Journal.Replace(*Store, name, name, name, description, "", "");
     ShowLists(*Store);
     ShowMessage("Liste modifiée!");
 }

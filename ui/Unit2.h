@@ -5,11 +5,13 @@
 
 #include "FichierGest.h"
 #include "ListNames.h"
+#include "Journal.h"
 #include "vcl/Vcl.h"
 
 class TForm2 : public TForm {
 public:
-    explicit TForm2(TComponent* Owner);
+    // Every change to the store of lists goes through `journal`, the main window's.
+    TForm2(TComponent* Owner, TJournal& journal);
 
     // Controls, in the order of creation.
     TLabel Label1;
@@ -25,6 +27,7 @@ public:
     // The store of lists being edited; not owned. Set by ShowLists before
     // every showing.
     TInfos* Store = nullptr;
+    TJournal& Journal;
 
     void ShowLists(TInfos& store);
     void ComboBox1Change(TObject* Sender);

@@ -101,7 +101,7 @@ void TComboBox::SetItemIndex(int index) {
 }
 
 void TComboBox::SetItemHeight(int height) {
-    impl_->box->setItemDelegate(new FixedRowDelegate(impl_->box, height));
+    impl_->box->setItemDelegate(new FixedRowDelegate(impl_->box, vcl::Scaled(height)));
 }
 
 void TComboBox::SelectQuietly(int index) {

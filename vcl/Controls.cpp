@@ -3,6 +3,7 @@
 #include <qdrawutil.h>
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -61,7 +62,11 @@ int TControl::Width() const { return Handle()->width(); }
 int TControl::Height() const { return Handle()->height(); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-    Handle()->setGeometry(left, top, width, height);
+    // Edges are scaled, not sizes, so that controls that meet in the design
+    // meet at every scale, and none comes to overlap its neighbour by rounding.
+    const int x = vcl::Scaled(left);
+    const int y = vcl::Scaled(top);
+    Handle()->setGeometry(x, y, vcl::Scaled(left + width) - x, vcl::Scaled(top + height) - y);
     BoundsChanged();
 }
 
@@ -153,13 +158,31 @@ void TLabel::SetFont(const TFont& font) {
     font_ = font;
     QLabel* label = AsLabel(Handle());
     QFont qfont(ToQt(font.Name));
-    qfont.setPixelSize(font.Height);
+    qfont.setPixelSize(vcl::Scaled(font.Height));
     qfont.setBold(font.Bold);
     label->setFont(qfont);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, vcl::ToQColor(font.Color));
-    label->setPalette(palette);
+    if (!recolour_) {
+        // The colour behind the label is the palette's, which the desktop may
+        // change while the program runs.
+        recolour_ = new vcl::EventHook(label, QEvent::PaletteChange, [this] { Recolour(); });
+    }
+    Recolour();
     Fit();
+}
+
+void TLabel::Recolour() {
+    QLabel* label = AsLabel(Handle());
+    if (vcl::IsSystemColor(font_.Color)) {
+        if (label->testAttribute(Qt::WA_SetPalette)) label->setPalette(QPalette());
+        return;
+    }
+    // Our colour as designed where it reads on the window, else as near to it as reads.
+    const QColor shown = vcl::ReadableOn(vcl::ToQColor(font_.Color), label->palette().color(QPalette::Window));
+    if (label->palette().color(QPalette::WindowText) != shown) {
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, shown);
+        label->setPalette(palette);  // sends a palette change, which finds it done
+    }
 }
 
 void TLabel::SetFocusControl(TControl* control) {
@@ -212,10 +235,15 @@ void TEdit::SetMaxLength(int maxLength) { FilterOf(Handle())->limit = std::max(0
 
 void TEdit::SetColor(TColor color) {
     color_ = color;
-    QLineEdit* edit = AsEdit(Handle());
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, vcl::ToQColor(color));
-    edit->setPalette(palette);
+    // A background of our own brings its own text colour: the desktop's may
+    // be white on a dark palette, and would vanish on our white.
+    QPalette palette;
+    if (!vcl::IsSystemColor(color)) {
+        const QColor background = vcl::ToQColor(color);
+        palette.setColor(QPalette::Base, background);
+        palette.setColor(QPalette::Text, vcl::TextOn(background));
+    }
+    AsEdit(Handle())->setPalette(palette);
 }
 
 // Buttons and frames ---------------------------------------------------------
@@ -249,6 +277,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const int titleLeft = vcl::Scaled(kTitleLeft);
+        const int titleGap = vcl::Scaled(kTitleGap);
         QPainter painter(this);
         const QFontMetrics metrics(font());
         qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(),
@@ -256,9 +286,9 @@ protected:
 
         if (title().isEmpty()) return;
         const int advance = metrics.horizontalAdvance(title());
-        painter.fillRect(kTitleLeft - kTitleGap, 0, advance + 2 * kTitleGap, metrics.height(),
+        painter.fillRect(titleLeft - titleGap, 0, advance + 2 * titleGap, metrics.height(),
                          palette().window());
-        style()->drawItemText(&painter, QRect(kTitleLeft, 0, advance, metrics.height()),
+        style()->drawItemText(&painter, QRect(titleLeft, 0, advance, metrics.height()),
                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
                               isEnabled(), title(), QPalette::WindowText);
     }

@@ -1,5 +1,7 @@
 // Controls: labels, edits, buttons, group boxes, radio buttons and the combo
-// box. Each wraps one Qt widget; positions and sizes are in pixels at 96 dpi.
+// box. Each wraps one Qt widget. Positions and sizes are given in pixels at
+// 96 dpi, as designed; they are laid out at the forms' scale, which is larger
+// than 1 only where the desktop asks for a larger font, and read back as laid out.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include "Core.h"
 
 class QEvent;
+class QObject;
 class QWidget;
 class TWinControl;
 
@@ -112,7 +115,9 @@ protected:
 
 private:
     void Fit();
+    void Recolour();
     bool autoSize_ = true;
+    QObject* recolour_ = nullptr;  // owned by the label's widget
     bool fitting_ = false;
     TFont font_;
     TControl* focusControl_ = nullptr;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "QtBridge.h"
 
@@ -61,6 +63,33 @@ Qt::WindowFlags FlagsFor(TFormBorderStyle style) {
 
 bool Sizeable(TFormBorderStyle style) { return style == TFormBorderStyle::bsSizeToolWin; }
 
+constexpr int kDesignPixels = 11;  // Tahoma 8 pt at 96 dpi
+// A larger desktop font is followed up to twice the design: the main window
+// then takes 870 x 900 pixels with its frame, which still fits a screen of
+// 1920 x 1080; at more it would run off the most common screens.
+constexpr double kMaxFormScale = 2.0;
+
+QFont programFont;
+double formScale = 1.0;
+
+// The size of the desktop's general font against the design's. Qt's own
+// themes answer "Sans Serif" 9 pt when the desktop names no font (a bare X
+// session, the offscreen platform); that is no one's choice, so the design stands.
+double DesktopScale() {
+    const QFont desktop = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (desktop.family() == QLatin1String("Sans Serif") && desktop.pixelSize() <= 0 &&
+        desktop.pointSizeF() == 9.0) {
+        return 1.0;
+    }
+    double pixels = desktop.pixelSize();
+    if (pixels <= 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        pixels = desktop.pointSizeF() * (screen != nullptr ? screen->logicalDotsPerInchY() : 96.0) / 72.0;
+    }
+    // Whole pixels, so that the font and the layout grow by the same ratio.
+    return std::clamp(std::round(pixels) / kDesignPixels, 1.0, kMaxFormScale);
+}
+
 // Tahoma 8 pt, that is 11 pixels at 96 dpi; Wine's metric twin where no Tahoma is installed.
 void UseProgramFont() {
     if (!QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
@@ -72,11 +101,15 @@ void UseProgramFont() {
             }
         }
     }
-    QFont font = QApplication::font();
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
-        font.setFamilies({QStringLiteral("Tahoma")});
-    }
-    font.setPixelSize(11);
+    formScale = DesktopScale();
+    QFont font(QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                             : QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(vcl::Scaled(kDesignPixels));
+    // Every property is the program's own, so that none comes from the
+    // desktop's font (its weight or slant, say) through the forms.
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    programFont = font;
     QApplication::setFont(font);
 }
 
@@ -85,6 +118,7 @@ void ShowBox(const std::string& text, TMsgIcon icon) {
                     ToQt(Application->Title()), ToQt(text), QMessageBox::NoButton,
                     vcl::ActiveFormWindow());
     box.setTextFormat(Qt::PlainText);
+    box.setFont(vcl::ProgramFont());
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
@@ -109,6 +143,9 @@ void ShowBox(const std::string& text, TMsgIcon icon) {
 TApplication* Application = &theApplication;
 
 namespace vcl {
+
+const QFont& ProgramFont() { return programFont; }
+double FormScale() { return formScale; }
 
 QWidget* ActiveFormWindow() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
@@ -139,6 +176,7 @@ TForm::TForm(TComponent* owner)
     impl_->layout->setSpacing(0);
     impl_->client = new QWidget(window);
     impl_->layout->addWidget(impl_->client);
+    window->setFont(vcl::ProgramFont());
     window->setAutoFillBackground(true);
     SetBorderStyle(borderStyle_);
     SetColor(color_);
@@ -155,9 +193,11 @@ void TForm::SetCaption(std::string_view caption) { Handle()->setWindowTitle(ToQt
 int TForm::ClientWidth() const { return impl_->client->width(); }
 int TForm::ClientHeight() const { return impl_->client->height(); }
 
-void TForm::SetClientSize(int width, int height) {
-    impl_->clientWidth = width;
-    impl_->clientHeight = height;
+void TForm::SetClientSize(int designedWidth, int designedHeight) {
+    impl_->clientWidth = designedWidth;
+    impl_->clientHeight = designedHeight;
+    const int width = vcl::Scaled(designedWidth);
+    const int height = vcl::Scaled(designedHeight);
     QWidget* client = impl_->client;
     if (Sizeable(borderStyle_)) {
         impl_->layout->setSizeConstraint(QLayout::SetDefaultConstraint);
@@ -181,8 +221,13 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 
 void TForm::SetColor(TColor color) {
     color_ = color;
-    QPalette palette = Handle()->palette();
-    palette.setColor(QPalette::Window, vcl::ToQColor(color));
+    // A colour of the palette is left to it, so the window follows the
+    // desktop's, light or dark; a colour of our own brings a text colour that reads on it.
+    QPalette palette;
+    if (!vcl::IsSystemColor(color)) {
+        palette.setColor(QPalette::Window, vcl::ToQColor(color));
+        palette.setColor(QPalette::WindowText, vcl::TextOn(vcl::ToQColor(color)));
+    }
     Handle()->setPalette(palette);
 }
 

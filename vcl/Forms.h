@@ -26,8 +26,9 @@ enum class TPosition {
 };
 
 // A window. Its client area (below the menu bar, if any) has the designed
-// size. Closing the application's main form ends the program; closing a form
-// shown modally ends its modal display.
+// size, at the forms' scale; it sets the program's font, which its controls
+// inherit. Closing the application's main form ends the program; closing a
+// form shown modally ends its modal display.
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
@@ -84,7 +85,8 @@ class TApplication : public TComponent {
 public:
     TApplication() : TComponent(nullptr) {}
 
-    // Sets up the windowing system and the program's font; call once, first.
+    // Sets up the windowing system, the program's font and the forms' scale
+    // (from the desktop's font); call once, first.
     void Initialize();
     // The caption of every message box.
     const std::string& Title() const { return title_; }

@@ -37,6 +37,8 @@ TMenuItem::TMenuItem(TMainMenu* menu)
     : TComponent(menu), impl_(std::make_unique<Impl>()), menu_(menu), parent_(nullptr) {
     auto* bar = static_cast<QMenuBar*>(menu->Handle());
     impl_->menu = new QMenu(bar);
+    // A drop-down is a window of its own and would take the desktop's menu font.
+    impl_->menu->setFont(vcl::ProgramFont());
     impl_->action = bar->addMenu(impl_->menu);
     menu->items_.push_back(this);
 }

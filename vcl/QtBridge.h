@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QValidator>
@@ -23,6 +24,26 @@ inline std::string FromQt(const QString& text) { return text.toStdString(); }
 
 // The one translation of colour values to the screen.
 QColor ToQColor(TColor color);
+// A colour of the desktop's palette (clBtnFace, clWindow, ...), which the
+// widgets take from the palette themselves, so that they follow it.
+inline bool IsSystemColor(TColor color) { return (color & 0xFF000000u) == 0xFF000000u; }
+
+// The contrast ratio of two colours as WCAG 2 defines it, from 1 to 21.
+double Contrast(const QColor& a, const QColor& b);
+// Black or white, whichever reads better on `background` (at least 4.58:1).
+QColor TextOn(const QColor& background);
+// `wanted` itself where it reads at 4.5:1 on `background`; else the same hue
+// made lighter or darker, as little as needed for that.
+QColor ReadableOn(const QColor& wanted, const QColor& background);
+
+// The program's font at the forms' scale. Each form sets it whole, so its
+// controls inherit it and no desktop or application font replaces it.
+const QFont& ProgramFont();
+// How much larger than designed the forms are laid out: 1, or more where the
+// desktop's platform theme asks for a font larger than the design's.
+double FormScale();
+// A designed length or place at the forms' scale.
+inline int Scaled(int designed) { return qRound(designed * FormScale()); }
 
 // True for a code point that has a Windows-1252 byte.
 bool InCp1252(char32_t codePoint);
@@ -53,6 +74,20 @@ public:
 
 private:
     std::function<bool(QEvent*)> hook_;
+};
+
+// Runs `hook` on each event of one type that `watched` receives, which then goes on.
+class EventHook final : public QObject {
+public:
+    EventHook(QObject* watched, int type, std::function<void()> hook)
+        : QObject(watched), type_(type), hook_(std::move(hook)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    int type_;
+    std::function<void()> hook_;
 };
 
 // The window of the form that is modal now, else the main form's; message

@@ -58,4 +58,9 @@ bool KeyHook::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+bool EventHook::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == type_) hook_();
+    return QObject::eventFilter(watched, event);
+}
+
 }  // namespace vcl

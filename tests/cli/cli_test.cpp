@@ -9,6 +9,8 @@
 
 #include "Exchange.h"
 #include "FichierGest.h"
+#include "Journal.h"
+#include "SysFile.h"
 #include "TempDir.h"
 
 namespace {
@@ -100,6 +102,7 @@ TEST_F(ListsTool, ExitsOneWithTheReasonAndWritesNothing) {
         {"", "quelle commande ?"},
         {"-C /nonexistent list", "dossier inaccessible"},
     };
+    ASSERT_EQ(Run("list"), 0);  // takes the folder's lock once, leaving its file
     const auto before = Listing();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -127,6 +130,22 @@ TEST_F(ListsTool, ExportWritesByExtensionOrToStandardOutputAndComesBackWhole) {
     std::vector<std::string> expected;
     for (const auto& r : Records("Liste.vqz")) expected.push_back(r);
     EXPECT_EQ(Records("Retour.vqz"), expected);
+}
+
+TEST_F(ListsTool, RefusesAFolderWhereMnemovaRuns) {
+    WriteBytes("a.csv", "x;y\n");
+    {
+        const sysfile::FolderLock program(kLockFileName);  // as the program holds it
+        ASSERT_EQ(program.Lock(), sysfile::FolderLock::State::Taken);
+        const auto before = Listing();
+        for (const char* args : {"list", "import a.csv", "export Base out.csv"}) {
+            SCOPED_TRACE(args);
+            EXPECT_EQ(Run(args), 1);
+            EXPECT_EQ(err, "mnemova-lists : Mnemova est ouvert dans ce dossier : fermez-le d'abord\n");
+            EXPECT_EQ(Listing(), before);
+        }
+    }
+    EXPECT_EQ(Run("import a.csv"), 0) << err;
 }
 
 TEST_F(ListsTool, WorksInTheFolderNamedByMinusC) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,14 +148,52 @@ protected:
     static void WriteBytes(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    // Each name in the working directory with its size in bytes, sorted.
+    // Each name in the working directory with its size in bytes, sorted; the
+    // empty lock file that every start holds aside.
     static std::vector<std::pair<std::string, std::uintmax_t>> Listing() {
         std::vector<std::pair<std::string, std::uintmax_t>> names;
         for (const auto& e : std::filesystem::directory_iterator(".")) {
+            if (e.path().filename() == kLockFileName) continue;
             names.emplace_back(e.path().filename().string(), e.is_regular_file() ? e.file_size() : 0);
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // Every file of the working directory with its bytes.
+    static std::map<std::string, std::string> Files() {
+        std::map<std::string, std::string> files;
+        for (const auto& e : std::filesystem::directory_iterator(".")) {
+            if (e.is_regular_file()) files[e.path().filename().string()] = Bytes(e.path().string());
+        }
+        return files;
+    }
+    // The program ends as a kill ends it: its files stay exactly as they are
+    // at this moment, since every change was on the disk before its handler
+    // returned. Here the program still ends normally, and its folder is then
+    // put back as the kill left it: the record files themselves, by hard
+    // links, since a save replaces a file rather than writing into it and
+    // recovery tells a file from its replacement; the journal, which the end
+    // writes into, by its bytes.
+    void Kill() {
+        const std::filesystem::path aside = dir_->Path().string() + "-killed";
+        std::filesystem::create_directory(aside);
+        std::string journal;
+        for (const auto& [name, bytes] : Files()) {
+            if (name == kJournalFileName) {
+                journal = bytes;
+            } else {
+                std::filesystem::create_hard_link(name, aside / name);
+            }
+        }
+        const std::size_t shown = boxes.size();
+        Shutdown();
+        boxes.resize(shown);  // what the normal end showed, the killed program never did
+        EmptyFolder();
+        for (const auto& e : std::filesystem::directory_iterator(aside)) {
+            std::filesystem::create_hard_link(e.path(), e.path().filename());
+        }
+        std::filesystem::remove_all(aside);
+        if (!journal.empty()) WriteBytes(kJournalFileName, journal);
     }
     static void EmptyFolder() {
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());

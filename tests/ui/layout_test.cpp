@@ -91,7 +91,12 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
     EXPECT_TRUE(f.ComboBox1.Sorted());
     EXPECT_EQ(f.Label8.Font().Height, 19);
     EXPECT_TRUE(f.Label8.Font().Bold);
-    EXPECT_EQ(f.Label8.Handle()->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(f.Label8.Font().Color, clGreen);
+    // The designed green, at most a shade darker where the window's grey needs it to read.
+    const QColor green = f.Label8.Handle()->palette().color(QPalette::WindowText);
+    EXPECT_EQ(green.hslHue(), 120);
+    EXPECT_LE(green.lightness(), QColor(0, 128, 0).lightness());
+    EXPECT_GE(green.lightness(), QColor(0, 128, 0).lightness() - 8);
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
         EXPECT_EQ(QFontInfo(f.Edit1.Handle()->font()).family(), QStringLiteral("Tahoma"));
     }

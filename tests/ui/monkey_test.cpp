@@ -3,20 +3,34 @@
 // box answered and every dialog worked and closed. After each action no file
 // may be half-written and no error may show but the one for a name that
 // cannot be a file name. Whenever the user quits, and at the end, what the
-// program held in memory must come back from its files after a restart.
+// program held in memory must come back from its files after a restart; now
+// and then the program is killed in place of quitting, and the restart must
+// give it back all the same.
 //
 // MNEMOVA_MONKEY_SEED and MNEMOVA_MONKEY_ACTIONS choose a run; a failure
 // prints both with the number of the action, so that it can be replayed.
+//
+// The same monkey, run as a program of its own, is killed with SIGKILL at
+// random moments: a start in its folder must give back what it held after
+// its last finished action. MNEMOVA_JOURNAL_KILLS (8) and
+// MNEMOVA_JOURNAL_KILL_ACTIONS (150) size that run; MNEMOVA_KILL_SEED
+// replays its moments.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <thread>
 
+#include "Process.h"
 #include "Support.h"
 
 namespace {
@@ -32,6 +46,50 @@ struct Snapshot {
     std::string listFile;  // empty when no list is open
     std::vector<Record> list;
 };
+
+// A short fingerprint of records, the same in every process.
+std::uint64_t Fingerprint(const std::vector<Record>& records) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const Record& r : records) {
+        for (const std::string* field : {&r.key, &r.term1, &r.term2, &r.comment, &r.extra}) {
+            for (const char c : *field + '\x1f') h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// One line of a killed run's report: what the program held after an action.
+struct Report {
+    std::uint64_t lists = 0, infos = 0, list = 0;
+    std::string listFile;
+    bool operator==(const Report&) const = default;
+};
+
+Report ReportOf(const Snapshot& s) {
+    return {Fingerprint(s.lists), Fingerprint(s.infos), Fingerprint(s.list), s.listFile};
+}
+
+std::string Line(const Report& r) {
+    return std::to_string(r.lists) + " " + std::to_string(r.infos) + " " + std::to_string(r.list) + " " +
+           r.listFile + "\n";
+}
+
+// The whole lines of a report file; a line cut by the kill is left out.
+std::vector<Report> ReadReports(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<Report> reports;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::istringstream line(bytes.substr(start, end - start));
+        Report r;
+        line >> r.lists >> r.infos >> r.list;
+        line.get();
+        std::getline(line, r.listFile);
+        reports.push_back(r);
+    }
+    return reports;
+}
 
 class Monkey : public MainWindowTest {
 protected:
@@ -114,7 +172,10 @@ protected:
     void WorkDialog(TForm& form) {
         ++dialogDepth_;
         const int steps = Below(8);
-        for (int i = 0; i < steps && form.Handle()->isVisible(); ++i) ActOnSomeControl(form);
+        for (int i = 0; i < steps && form.Handle()->isVisible(); ++i) {
+            ActOnSomeControl(form);
+            ReportState();  // a dialog's handlers change the lists one by one
+        }
         if (form.Handle()->isVisible() && Chance(50)) form.Handle()->close();
         --dialogDepth_;
     }
@@ -163,27 +224,79 @@ protected:
         return s;
     }
 
-    // Quits as the user asked, then starts again in the same folder.
+    // Quits as the user asked, then starts again in the same folder; now and
+    // then the program is killed instead.
     void QuitAndCheck(const std::string& where) {
         const Snapshot before = Take();
         const std::size_t boxesBefore = boxes.size();
-        Shutdown();
-        for (std::size_t i = boxesBefore; i < boxes.size(); ++i) ADD_FAILURE() << where << ": " << boxes[i].Text;
-        EXPECT_EQ(ReadStore("listes.vqz"), before.lists) << where;
-        EXPECT_EQ(ReadStore("info.vqz"), before.infos) << where;
-        if (!before.listFile.empty()) {
-            EXPECT_EQ(ReadStore(before.listFile), before.list) << where;
+        // Not in a run that is itself being killed: the folder is not as a
+        // kill leaves it while it is put back.
+        const bool killed = Chance(30) && report_ < 0;
+        if (killed) {
+            Kill();
+            ++kills_;
+        } else {
+            Shutdown();
+            for (std::size_t i = boxesBefore; i < boxes.size(); ++i) ADD_FAILURE() << where << ": " << boxes[i].Text;
+            EXPECT_EQ(ReadStore("listes.vqz"), before.lists) << where;
+            EXPECT_EQ(ReadStore("info.vqz"), before.infos) << where;
+            if (!before.listFile.empty()) {
+                EXPECT_EQ(ReadStore(before.listFile), before.list) << where;
+            }
+            EXPECT_EQ(Bytes("random.vqz").size(), 0u) << where;
         }
-        EXPECT_EQ(Bytes("random.vqz").size(), 0u) << where;
         Start();
+        Form1->SetQuizSeed(seed_);
         if (!before.lists.empty()) {
             EXPECT_EQ(RecordsOf(*Form1->ListsStore), before.lists) << where;
+        }
+        if (killed) {
+            // A kill writes nothing: the start gets it all from the files and the journal.
+            if (!before.infos.empty()) {
+                EXPECT_EQ(RecordsOf(*Form1->InfoStore), before.infos) << where;
+            }
+            if (!before.listFile.empty()) {
+                EXPECT_EQ(ReadStore(before.listFile), before.list) << where;
+            }
+        }
+    }
+
+    // After each action of a run that is to be killed, what it holds, on the
+    // disk at once: the report outlives the kill.
+    void ReportState() {
+        if (report_ < 0) return;
+        const std::string line = Line(ReportOf(Take()));
+        ASSERT_EQ(::write(report_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+
+    // The monkey's whole run; each action ends with its check and report.
+    void RunActions() {
+        Start();
+        Form1->SetQuizSeed(seed_);
+        ReportState();
+        for (std::uint32_t action = 1; action <= actions_; ++action) {
+            std::ostringstream where;
+            where << "seed " << seed_ << ", action " << action;
+            Act();
+            if (Application->Terminated()) {
+                // "Quitter", F4 or the close box: the end of a run.
+                ++restarts_;
+                QuitAndCheck(where.str());
+                checkedBoxes_ = boxes.size();
+            }
+            CheckAfterAction(where.str());
+            ReportState();
+            if (HasFailure()) {
+                std::printf("Replay with MNEMOVA_MONKEY_SEED=%u MNEMOVA_MONKEY_ACTIONS=%u\n", seed_, action);
+                return;
+            }
         }
     }
 
     // No file half-written, no stray temporary file, no error but a refused name.
     void CheckAfterAction(const std::string& where) {
         for (const auto& [name, size] : Listing()) {
+            if (name == kJournalFileName) continue;
             EXPECT_EQ(size % kRecordSize, 0u) << where << ": " << name;
             EXPECT_NE(name.rfind(".mnemova-", 0), 0u) << where << ": temporary file " << name;
         }
@@ -200,33 +313,121 @@ protected:
     std::uint32_t actions_ = 0;
     int dialogDepth_ = 0;
     std::size_t checkedBoxes_ = 0;
+    int restarts_ = 0;
+    int kills_ = 0;
+    int report_ = -1;
 };
 
 TEST_F(Monkey, NothingLostNothingHalfWrittenNoCrash) {
-    Start();
-    int restarts = 0;
-    for (std::uint32_t action = 1; action <= actions_; ++action) {
-        std::ostringstream where;
-        where << "seed " << seed_ << ", action " << action;
-        Act();
-        if (Application->Terminated()) {
-            // "Quitter", F4 or the close box: the end of a run.
-            ++restarts;
-            QuitAndCheck(where.str());
-            checkedBoxes_ = boxes.size();
-        }
-        CheckAfterAction(where.str());
-        if (HasFailure()) {
-            std::printf("Replay with MNEMOVA_MONKEY_SEED=%u MNEMOVA_MONKEY_ACTIONS=%u\n", seed_, action);
-            return;
-        }
-    }
+    RunActions();
+    if (HasFailure()) return;
     std::size_t pairs = Form1->CurrentList ? Form1->CurrentList->Count() : 0;
     QuitAndCheck("end of the run, seed " + std::to_string(seed_));
     std::size_t errors = 0;
     for (const TMessageBoxInfo& box : boxes) errors += box.Icon == TMsgIcon::Error;
-    std::printf("seed %u: %u actions, %d restarts, %d dialogs, %zu boxes (%zu errors), %zu pairs in the last list\n",
-                seed_, actions_, restarts, dialogs, boxes.size(), errors, pairs);
+    std::printf("seed %u: %u actions, %d restarts (%d of them after a kill), %d dialogs, %zu boxes (%zu errors), "
+                "%zu pairs in the last list\n",
+                seed_, actions_, restarts_, kills_, dialogs, boxes.size(), errors, pairs);
+}
+
+// The monkey as a program of its own, for the test below to kill: it works
+// in the folder it is given and reports beside it after each action, and
+// after each action in a dialog.
+TEST_F(Monkey, RunToBeKilled) {
+    const char* folder = std::getenv("MNEMOVA_KILLED_FOLDER");
+    if (folder == nullptr) GTEST_SKIP() << "started by AKillLosesNothingThatAnActionFinished only";
+    dir_.reset();  // a killed run cannot remove a folder of its own
+    std::filesystem::current_path(folder);
+    report_ = ::open((std::string(folder) + ".report").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(report_, 0);
+    RunActions();
+    ::close(report_);
+}
+
+TEST_F(Monkey, AKillLosesNothingThatAnActionFinished) {
+    const auto kills = static_cast<int>(EnvNumber("MNEMOVA_JOURNAL_KILLS", 8));
+    const std::uint32_t actions = EnvNumber("MNEMOVA_JOURNAL_KILL_ACTIONS", 150);
+    const std::uint32_t killSeed = EnvNumber("MNEMOVA_KILL_SEED", std::random_device{}());
+    std::printf("kills %d, actions %u, MNEMOVA_MONKEY_SEED=%u MNEMOVA_KILL_SEED=%u\n", kills, actions, seed_,
+                killSeed);
+    std::mt19937 moments(killSeed);
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::filesystem::path here = std::filesystem::current_path();
+
+    using Clock = std::chrono::steady_clock;
+    // Runs the monkey in a fresh folder; killed after `delay` unless it is done.
+    auto run = [&](const std::string& name, std::optional<Clock::duration> delay) {
+        const std::string folder = (here / name).string();
+        std::filesystem::create_directory(folder);
+        setenv("MNEMOVA_KILLED_FOLDER", folder.c_str(), 1);
+        setenv("MNEMOVA_MONKEY_ACTIONS", std::to_string(actions).c_str(), 1);
+        setenv("MNEMOVA_MONKEY_SEED", std::to_string(seed_).c_str(), 1);
+        Process child({self, "--gtest_filter=Monkey.RunToBeKilled"});
+        unsetenv("MNEMOVA_KILLED_FOLDER");
+        unsetenv("MNEMOVA_MONKEY_ACTIONS");
+        unsetenv("MNEMOVA_MONKEY_SEED");
+        if (delay) {
+            std::this_thread::sleep_for(*delay);
+            child.Kill();
+        }
+        const bool finished = child.Finish();
+        if (!delay) {
+            EXPECT_TRUE(finished && child.exitCode == 0) << child.output;
+        }
+        return std::make_pair(folder, ReadReports(folder + ".report"));
+    };
+
+    // The whole run once, unkilled: what the program holds after each action.
+    const auto start = Clock::now();
+    const std::vector<Report> expected = run("whole", std::nullopt).second;
+    const auto span = Clock::now() - start;
+    ASSERT_GT(expected.size(), actions) << "a report at the start and after every action";
+
+    int recovered = 0, inAction = 0;
+    for (int i = 0; i < kills; ++i) {
+        const auto delay = std::chrono::duration_cast<Clock::duration>(span * std::uniform_real_distribution<>(0, 1)(moments));
+        const auto [folder, reports] = run("killed-" + std::to_string(i), delay);
+        const std::string where = "kill " + std::to_string(i) + " after " +
+                                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(delay).count()) +
+                                  " ms, " + std::to_string(reports.size()) + " steps reported";
+        // The same seed makes the same run: the reports are the whole run's.
+        ASSERT_LE(reports.size(), expected.size()) << where;
+        for (std::size_t k = 0; k < reports.size(); ++k) {
+            ASSERT_EQ(reports[k], expected[k]) << where << ", step " << k;
+        }
+
+        // Killed after step k, or during step k + 1, whose changes are each
+        // whole on their own: every store has what it held after one of the two.
+        const std::size_t k = reports.empty() ? 0 : reports.size() - 1;
+        const Report& done = expected[k];
+        const Report& next = expected[std::min(k + 1, expected.size() - 1)];
+        std::filesystem::current_path(folder);
+        Start();
+        if (!boxes.empty()) ++recovered;
+        boxes.clear();
+        const std::uint64_t lists = Fingerprint(RecordsOf(*Form1->ListsStore));
+        const std::uint64_t infos = Fingerprint(RecordsOf(*Form1->InfoStore));
+        EXPECT_TRUE(lists == done.lists || lists == next.lists) << where << ": the lists of lists";
+        EXPECT_TRUE(infos == done.infos || infos == next.infos) << where << ": the labels";
+        if (!done.listFile.empty()) {
+            const std::uint64_t list = Fingerprint(ReadStore(done.listFile));
+            EXPECT_TRUE(list == done.list || (next.listFile == done.listFile && list == next.list))
+                << where << ": the pairs of " << done.listFile;
+        }
+        if (!next.listFile.empty() && next.listFile != done.listFile) {
+            EXPECT_EQ(Fingerprint(ReadStore(next.listFile)), next.list) << where << ": the pairs of " << next.listFile;
+        }
+        inAction += lists != done.lists || infos != done.infos;
+        Shutdown();
+        std::filesystem::current_path(here);
+        std::filesystem::remove_all(folder);
+        if (HasFailure()) return;
+    }
+    std::printf("%d kills within %lld ms of a run of %u actions: %d starts recovered changes, %d found a change of the "
+                "action that was cut\n",
+                kills, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(span).count()),
+                actions, recovered, inAction);
 }
 
 }  // namespace

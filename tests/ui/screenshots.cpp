@@ -1,6 +1,8 @@
 // Renders the main window in each of its modes and each dialog into PNG files,
 // on Qt's offscreen platform, from a small vocabulary made in a scratch folder.
-// Usage: screenshots <output folder>
+// Usage: screenshots <output folder> [<picture> <file name>]
+// With a picture named, only that one is written, under the file name given:
+// tools/screenshot.sh so renders the window again under a themed desktop.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 namespace {
 
 std::filesystem::path outFolder;
+std::string onlyPicture, onlyAs;  // empty: every picture, under its own name
 bool failed = false;
 
 void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -28,8 +31,9 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }
 
 void Save(TForm& form, const char* name) {
+    if (!onlyPicture.empty() && onlyPicture != name) return;
     QApplication::processEvents();
-    const std::filesystem::path path = outFolder / name;
+    const std::filesystem::path path = outFolder / (onlyAs.empty() ? std::string(name) : onlyAs);
     if (!form.Handle()->grab().toImage().save(QString::fromStdString(path.string()))) {
         std::fprintf(stderr, "could not write %s\n", path.string().c_str());
         failed = true;
@@ -64,11 +68,15 @@ void Choose(TMenuItem& item) { item.OnClick(&item); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <output folder> [<picture> <file name>]\n", argv[0]);
         return 2;
     }
     outFolder = std::filesystem::absolute(argv[1]);
+    if (argc == 4) {
+        onlyPicture = argv[2];
+        onlyAs = argv[3];
+    }
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string scratch = (std::filesystem::temp_directory_path() / "mnemova-shots-XXXXXX").string();
     if (!::mkdtemp(scratch.data())) return 2;

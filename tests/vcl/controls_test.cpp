@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "Recorder.h"
+#include "vcl/QtBridge.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -101,6 +102,87 @@ TEST_F(ControlsTest, EditBackgroundTakesFrameworkColourValues) {
         edit.SetColor(c.color);
         EXPECT_EQ(edit.Color(), c.color);
         EXPECT_EQ(Line()->palette().color(QPalette::Base), c.shown) << std::hex << c.color;
+        // Its text reads on it, whatever the desktop's text colour is.
+        EXPECT_GE(vcl::Contrast(Line()->palette().color(QPalette::Text), c.shown), 4.5) << std::hex << c.color;
+    }
+}
+
+// A dark palette, as a desktop's platform theme hands it to the application.
+QPalette DarkPalette() {
+    QPalette dark(QColor(0x42, 0x42, 0x45), QColor(0x22, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(0x3d, 0x3d, 0x3d));
+    dark.setColor(QPalette::Text, Qt::white);
+    return dark;
+}
+
+// What the program colours reads on what the desktop colours, and what it
+// leaves alone follows the desktop, also when the desktop changes its palette
+// while the program runs.
+TEST_F(ControlsTest, ColoursFollowTheDesktopPaletteAndStayReadable) {
+    TLabel score(&form);
+    score.SetFont({"Tahoma", 19, true, clGreen});
+    score.SetCaption("Reponses Bonnes 0 , Fausses : 0");
+    TEdit answer(&form);
+    answer.SetColor(clRed);
+    const QPalette light = QApplication::palette();
+    for (const QPalette& desktop : {DarkPalette(), light}) {
+        QApplication::setPalette(desktop);
+        QApplication::processEvents();
+        const QColor window = desktop.color(QPalette::Window);
+        SCOPED_TRACE(window.name().toStdString());
+        EXPECT_EQ(form.Handle()->palette().color(QPalette::Window), window);
+        EXPECT_EQ(Line()->palette().color(QPalette::Base), desktop.color(QPalette::Base));
+        EXPECT_EQ(Line()->palette().color(QPalette::Text), desktop.color(QPalette::Text));
+
+        const QPalette answerColours = answer.Handle()->palette();
+        EXPECT_EQ(answerColours.color(QPalette::Base), QColor(255, 0, 0));
+        EXPECT_GE(vcl::Contrast(answerColours.color(QPalette::Text), QColor(255, 0, 0)), 4.5);
+
+        const QColor green = score.Handle()->palette().color(QPalette::WindowText);
+        EXPECT_EQ(green.hslHue(), 120);
+        EXPECT_GE(vcl::Contrast(green, window), 4.5);
+    }
+    // Back to the palette's own colours.
+    edit.SetColor(clRed);
+    edit.SetColor(clWindow);
+    EXPECT_EQ(Line()->palette().color(QPalette::Base), light.color(QPalette::Base));
+    EXPECT_EQ(Line()->palette().color(QPalette::Text), light.color(QPalette::Text));
+}
+
+TEST(ColourTest, ContrastAndReadableColoursAsWcagCountsThem) {
+    EXPECT_NEAR(vcl::Contrast(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(vcl::Contrast(Qt::white, QColor(0x76, 0x76, 0x76)), 4.54, 0.01);  // the lightest AA grey on white
+    EXPECT_NEAR(vcl::Contrast(QColor(0, 128, 0), QColor(0, 128, 0)), 1.0, 1e-9);
+
+    struct Case {
+        QColor wanted, background;
+        int way;  // 0 kept as it is, -1 darkened, 1 lightened
+    };
+    const Case cases[] = {
+        {QColor(0, 128, 0), Qt::white, 0},
+        {QColor(0, 128, 0), QColor(0xef, 0xef, 0xef), -1},  // Fusion's light grey window
+        {QColor(0, 128, 0), QColor(0x22, 0x20, 0x20), 1},   // a dark window
+        {QColor(255, 0, 0), Qt::white, -1},
+        {QColor(0, 0, 255), Qt::black, 1},
+        {QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80), -1},  // the same colour: towards black reads better
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted.name().toStdString() + " on " + c.background.name().toStdString());
+        const QColor shown = vcl::ReadableOn(c.wanted, c.background);
+        EXPECT_GE(vcl::Contrast(shown, c.background), 4.5);
+        EXPECT_EQ(shown.hslHue(), c.wanted.hslHue());
+        if (c.way == 0) {
+            EXPECT_EQ(shown, c.wanted);
+        } else if (c.way < 0) {
+            EXPECT_LT(shown.lightness(), c.wanted.lightness());
+        } else {
+            EXPECT_GT(shown.lightness(), c.wanted.lightness());
+        }
+    }
+    for (const QColor& background : {QColor(Qt::white), QColor(0, 128, 0), QColor(255, 0, 0), QColor(0x22, 0x20, 0x20)}) {
+        EXPECT_GE(vcl::Contrast(vcl::TextOn(background), background), 4.5) << background.name().toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
-// Running a program from a test: the store driver, alone or under a tool that
-// takes privileges away, and stopping it with a signal.
+// Running a program from a test (the store driver, alone or under a tool that
+// takes privileges away; the windows' tests as a program of their own), and
+// stopping it with a signal.
 #pragma once
 
 #include <fcntl.h>
