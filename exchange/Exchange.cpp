@@ -488,8 +488,11 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
 class TOutput {
 public:
     using TSink = std::function<void(std::string_view)>;
-    explicit TOutput(TSink sink)
-        : data_(new char[kBlock]), capacity_(kBlock), sink_(std::move(sink)) {}
+    // A short list needs no more than its own size.
+    TOutput(std::size_t expected, TSink sink)
+        : data_(new char[std::min(expected, kBlock)]),
+          capacity_(std::min(expected, kBlock)),
+          sink_(std::move(sink)) {}
 
     // Room for `n` more bytes; returns where they go.
     char* Reserve(std::size_t n) {
@@ -606,7 +609,7 @@ void Build(TInfos& list, TExportFormat format, std::string_view label1, std::str
     const bool csv = format == TExportFormat::Csv;
     const char sep = csv ? ';' : '\t';
     const std::string_view eol = csv ? "\r\n" : "\n";
-    TOutput out(std::move(sink));
+    TOutput out(static_cast<std::size_t>(list.Count()) * 48 + 4096, std::move(sink));
     if (csv) {
         constexpr std::string_view kBom = "\xEF\xBB\xBF";
         out.Commit(std::copy(kBom.begin(), kBom.end(), out.Reserve(kBom.size())));
