@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     Application->Initialize();
     Application->SetTitle("Mnemova");
     // The confirmation boxes are built and shown as for a user, then closed at once.
-    SetModalReceiver({[](const TMessageBoxInfo&) {}, [](TForm&) {}});
+    SetModalReceiver({[](const TMessageBoxInfo&) {}, [](TForm&) {}, [](TFileDialogInfo&) { return false; }});
 
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

@@ -34,3 +34,8 @@ printf 'a\xf0\x9f\x98\x80b\xe6\x97\xa5' > corpus/text/outside
 printf '\xc3\x28\xa9\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82' > corpus/text/malformed
 for _ in $(seq 300); do printf '\xc3\xa9'; done > corpus/text/long
 for b in $(seq 0 255); do printf "\\x$(printf %02x "$b")"; done > corpus/text/bytes
+
+# Word list files to import: the test fixtures, and one of quoting alone.
+mkdir -p corpus/import
+cp ../tests/exchange/fixtures/* corpus/import/
+printf 'a;b;c\r\n"x\r\ny";"z""";\r\n' > corpus/import/quoted.csv

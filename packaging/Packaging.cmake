@@ -7,6 +7,11 @@ set(MNEMOVA_SCREENSHOT_URL "" CACHE STRING
     "Public address of the main window's picture, for the AppStream description (none if empty)")
 
 install(TARGETS mnemova RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The command-line tool for word lists, with its manual page.
+if(TARGET mnemova-lists)
+  install(TARGETS mnemova-lists RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/cli/mnemova-lists.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/mnemova-launcher DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mnemova.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

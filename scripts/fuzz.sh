@@ -14,8 +14,8 @@ if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
 fi
 cmake --build "$FUZZ_BUILD"
 # Long enough for a few records, and for 254 characters of four bytes each.
-declare -A MAX_LEN=([load]=4000 [text]=1200)
-for target in load text; do
+declare -A MAX_LEN=([load]=4000 [text]=1200 [import]=4000)
+for target in load text import; do
     mkdir -p "$FUZZ_BUILD/corpus/$target"
     "$FUZZ_BUILD/fuzz/${target}_fuzzer" "$FUZZ_BUILD/corpus/$target" "$ROOT/fuzz/corpus/$target" \
         -max_len="${MAX_LEN[$target]}" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \

@@ -104,6 +104,8 @@ TForm1::TForm1(TComponent* Owner)
       Nouvelleliste1(&N1),
       Nombredequestions1(&N1),
       AfficherReponsesBonnesFausses1(&N1),
+      Importeruneliste1(&N1),
+      Exporterlaliste1(&N1),
       Q1(&N1),
       Mode1(&MainMenu1),
       Enregistrement1(&Mode1),
@@ -111,7 +113,9 @@ TForm1::TForm1(TComponent* Owner)
       Interrogationsur2imemot1(&Mode1),
       Interrogationsur1iermot1(&Mode1),
       Aproposde1(&MainMenu1),
-      MnemovaV1001(&Aproposde1) {
+      MnemovaV1001(&Aproposde1),
+      OpenDialog1(this),
+      SaveDialog1(this) {
     SetCaption("Mnemova ");
     SetBorderStyle(TFormBorderStyle::bsSingle);
     SetPosition(TPosition::poScreenCenter);
@@ -211,6 +215,19 @@ TForm1::TForm1(TComponent* Owner)
     AfficherReponsesBonnesFausses1.SetShortCut(vkF3);
     AfficherReponsesBonnesFausses1.SetAutoCheck(true);
     AfficherReponsesBonnesFausses1.SetChecked(true);
+    Importeruneliste1.SetCaption("Importer une liste...");
+    Importeruneliste1.OnClick = [this](TObject* Sender) { Importeruneliste1Click(Sender); };
+    Exporterlaliste1.SetCaption("Exporter la liste...");
+    Exporterlaliste1.OnClick = [this](TObject* Sender) { Exporterlaliste1Click(Sender); };
+    OpenDialog1.SetTitle("Importer une liste");
+    OpenDialog1.SetFilter(
+        "Listes de mots (*.csv, *.tsv, *.txt, *.kvtml)|*.csv;*.tsv;*.txt;*.kvtml|CSV (*.csv)|*.csv|"
+        "Texte séparé par des tabulations (*.tsv, *.txt)|*.tsv;*.txt|KDE (*.kvtml)|*.kvtml|"
+        "Tous les fichiers|*");
+    SaveDialog1.SetTitle("Exporter la liste");
+    SaveDialog1.SetFilter(
+        "CSV, séparateur point-virgule (*.csv)|*.csv|Texte séparé par des tabulations (*.tsv)|*.tsv|"
+        "Texte séparé par des tabulations (*.txt)|*.txt");
     Q1.SetCaption("Quitter");
     Q1.SetShortCut(vkF4);
     Q1.OnClick = [this](TObject* Sender) { Q1Click(Sender); };
@@ -257,6 +274,7 @@ void TForm1::FormCreate(TObject*) {
     Form2 = std::make_unique<TForm2>(this, Journal);
     Form3 = std::make_unique<TForm3>(this);
     Form4 = std::make_unique<TForm4>(this);
+    Form5 = std::make_unique<TForm5>(this);
     QuestionsPerQuiz = 20;
     if (ListsStore->Count() == 0) {
         Journal.Derive(*ListsStore, "Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
@@ -683,6 +701,87 @@ void TForm1::Nouvelleliste1Click(TObject*) {
     while (ListsStore->Next()) ComboBox1.Items().Add(ListDisplayText(*ListsStore->Current()));
     ComboBox1.SetItemIndex(ComboBox1.Items().Count() - 1);
     OpenSelectedList();
+}
+
+std::string TForm1::OpenListName() const {
+    if (!CurrentList) return {};
+    const std::string& file = CurrentList->FileName();
+    return file.substr(0, file.size() - std::string_view(".vqz").size());
+}
+
+std::string TForm1::Label(int which) const {
+    if (LabelsRecord) return std::string(which == 1 ? LabelsRecord->Term1() : LabelsRecord->Term2());
+    return which == 1 ? "Français" : "Autre langue....";
+}
+
+void TForm1::Importeruneliste1Click(TObject*) {
+    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+        ShowMessage("Import disponible uniquement en mode lecture ou enregistrement");
+        return;
+    }
+    if (!ListsStore || !Form5 || !CurrentList) return;
+    if (!OpenDialog1.Execute()) return;
+    Form5->Lists = ListsStore.get();
+    Form5->OpenList = CurrentList.get();
+    Form5->OpenName = OpenListName();
+    Form5->ShowImport(OpenDialog1.FileName(), exchange::ReadFileBytes(OpenDialog1.FileName()), Label(1),
+                      Label(2));
+    Form5->ShowModal();
+    if (!Form5->Accepted) return;
+
+    // The pairs reach the list's file at once, in one save rather than one
+    // journaled change each: a run killed before the save has imported
+    // nothing. The open list takes them in memory first, since its newest
+    // pairs may not be in its file yet.
+    const std::string name = Form5->Edit1.Text();
+    const std::string description = Form5->Edit2.Text();
+    const auto& pairs = Form5->Result.pairs;
+    if (name == OpenListName()) {
+        exchange::AddPairs(*CurrentList, pairs);
+        Journal.SaveToFile(*CurrentList);
+    } else {
+        TInfos list(ListFileName(name));
+        exchange::AddPairs(list, pairs);
+        Journal.SaveToFile(list);
+    }
+    const TInfoPtr existing = ListsStore->Find(name);
+    if (!existing) {
+        Journal.Add(*ListsStore, name, name, description, "", "");
+    } else if (existing->Term2() != description) {
+        Journal.Replace(*ListsStore, name, name, name, description, "", "");
+    }
+    // The selector is refilled as after the list dialog, and lands on the
+    // imported list, which is then opened.
+    ListsStore->Rewind();
+    ComboBox1.SetText("");
+    ComboBox1.Items().Clear();
+    while (ListsStore->Next()) ComboBox1.Items().Add(ListDisplayText(*ListsStore->Current()));
+    ComboBox1.SetItemIndex(ComboBox1.Items().IndexOf(ListDisplayText(*ListsStore->Find(name))));
+    OpenSelectedList();
+    ShowMessage("Liste importée : " + std::to_string(pairs.size()) + " paire(s) ajoutée(s), " +
+                std::to_string(Form5->Result.refused.size()) + " ligne(s) refusée(s)");
+}
+
+void TForm1::Exporterlaliste1Click(TObject*) {
+    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+        ShowMessage("Export disponible uniquement en mode lecture ou enregistrement");
+        return;
+    }
+    if (!CurrentList) return;
+    SaveDialog1.SetFileName(OpenListName() + ".csv");
+    SaveDialog1.SetFilterIndex(1);
+    if (!SaveDialog1.Execute()) return;
+    // A known extension decides the format; otherwise the chosen filter does,
+    // and gives the file its extension.
+    std::string path = SaveDialog1.FileName();
+    exchange::TExportFormat format;
+    if (!exchange::ExportFormatOf(path, format)) {
+        const int filter = SaveDialog1.FilterIndex();
+        format = filter == 1 ? exchange::TExportFormat::Csv : exchange::TExportFormat::Tsv;
+        path += filter == 1 ? ".csv" : filter == 2 ? ".tsv" : ".txt";
+    }
+    exchange::ExportList(*CurrentList, path, format, Label(1), Label(2));
+    ShowMessage("Liste exportée : " + std::to_string(CurrentList->Count()) + " paire(s)");
 }
 
 void TForm1::Nombredequestions1Click(TObject*) {

@@ -17,6 +17,7 @@
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
+#include "ui/Unit5.h"
 #include "vcl/Vcl.h"
 
 inline constexpr int ModeEntry = 0;
@@ -72,6 +73,8 @@ public:
     TMenuItem Nouvelleliste1;
     TMenuItem Nombredequestions1;
     TMenuItem AfficherReponsesBonnesFausses1;
+    TMenuItem Importeruneliste1;
+    TMenuItem Exporterlaliste1;
     TMenuItem Q1;
     TMenuItem Mode1;
     TMenuItem Enregistrement1;
@@ -80,6 +83,8 @@ public:
     TMenuItem Interrogationsur1iermot1;
     TMenuItem Aproposde1;
     TMenuItem MnemovaV1001;
+    TOpenDialog OpenDialog1;
+    TSaveDialog SaveDialog1;
 
     // Held for the whole run: one program per folder.
     std::unique_ptr<sysfile::FolderLock> FolderLock;
@@ -102,6 +107,7 @@ public:
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
+    std::unique_ptr<TForm5> Form5;
 
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
@@ -121,6 +127,8 @@ public:
     void Nouvelleliste1Click(TObject* Sender);
     void Nombredequestions1Click(TObject* Sender);
     void MnemovaV1001Click(TObject* Sender);
+    void Importeruneliste1Click(TObject* Sender);
+    void Exporterlaliste1Click(TObject* Sender);
 
     // Every quiz start seeds its draw afresh from the clock, or from this seed
     // when one is set, so that a draw can be replayed.
@@ -130,6 +138,9 @@ private:
     bool TakeFolder();
     void RecoverJournal();
     void RestoreSelector();
+    // The name of the open list, from its file name.
+    std::string OpenListName() const;
+    std::string Label(int which) const;
     void ShowEntry(const TInfoPtr& entry);
     void ReadingForward();
     void ReadingBackward();

@@ -219,6 +219,7 @@ TEdit::TEdit(TWinControl* parent)
     edit->setValidator(filter);
     QObject::connect(edit, &QLineEdit::textChanged, filter,
                      [filter](const QString& text) { filter->last = text; });
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Dispatch(OnChange, this); });
 }
 
 std::string TEdit::Text() const { return FromQt(AsEdit(Handle())->text()); }

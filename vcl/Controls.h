@@ -137,6 +137,9 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor color);
 
+    // The user changed the text (typing, pasting, deleting).
+    TNotifyEvent OnChange;
+
 private:
     TColor color_ = clWindow;
 };

@@ -383,3 +383,4 @@ void TApplication::ShowException(const std::exception& error) {
 void ShowMessage(std::string_view text) { ShowBox(std::string(text), TMsgIcon::None); }
 
 void SetModalReceiver(TModalReceiver receiver) { theReceiver = std::move(receiver); }
+const TModalReceiver& ModalReceiver() { return theReceiver; }

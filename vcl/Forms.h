@@ -140,13 +140,27 @@ struct TMessageBoxInfo {
     bool Modal = false;
 };
 
+// What a file dialog (Dialogs.h) asks; the answer goes back in FileName and
+// FilterIndex.
+struct TFileDialogInfo {
+    bool Save = false;
+    std::string Title;
+    std::string Filter;    // "Description|*.ext;*.ext2|..."
+    int FilterIndex = 1;   // counted from 1
+    std::string FileName;
+};
+
 // The one seam for tests: while a receiver is installed, message boxes and
 // modal forms go to it instead of waiting for a user. A message box is built
 // and shown as usual, described to `Message`, then closed as if by "OK". A
 // modal form is shown and handed to `Dialog`, which acts on its controls; a
-// form still open afterwards is closed as if by its close box.
+// form still open afterwards is closed as if by its close box. A file dialog
+// is described to `FileDialog`, which picks a file and returns true, or
+// returns false for "Annuler"; without one it is cancelled.
 struct TModalReceiver {
     std::function<void(const TMessageBoxInfo&)> Message;
     std::function<void(TForm&)> Dialog;
+    std::function<bool(TFileDialogInfo&)> FileDialog;
 };
 void SetModalReceiver(TModalReceiver receiver);
+const TModalReceiver& ModalReceiver();

@@ -3,5 +3,7 @@
 
 #include "Controls.h"
 #include "Core.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "StdCtrls.h"

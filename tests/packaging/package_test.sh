@@ -27,9 +27,10 @@ done
 
 ROOT="$SCRATCH/root"
 dpkg-deb -x "$deb" "$ROOT"
-for file in usr/bin/mnemova usr/bin/mnemova-launcher; do
+for file in usr/bin/mnemova usr/bin/mnemova-launcher usr/bin/mnemova-lists; do
     [ -x "$ROOT/$file" ] || fail "$file is missing or not executable"
 done
+[ -f "$ROOT/usr/share/man/man1/mnemova-lists.1" ] || fail "the manual page of mnemova-lists is missing"
 entry="$ROOT/usr/share/applications/mnemova.desktop"
 [ -f "$ROOT/usr/share/icons/hicolor/scalable/apps/mnemova.svg" ] || fail "the icon is missing"
 desktop-file-validate "$entry" || fail "the menu entry is not valid"

@@ -127,6 +127,9 @@ TEST_F(LayoutTest, MenuAsDesigned) {
     Start();
     TForm1& f = *Form1;
     EXPECT_EQ(f.MainMenu1.Items(), (std::vector<TMenuItem*>{&f.N1, &f.Mode1, &f.Aproposde1}));
+    EXPECT_EQ(f.N1.Items(), (std::vector<TMenuItem*>{&f.Nouvelleliste1, &f.Nombredequestions1,
+                                                      &f.AfficherReponsesBonnesFausses1, &f.Importeruneliste1,
+                                                      &f.Exporterlaliste1, &f.Q1}));
     struct Row {
         TMenuItem* item;
         TMenuItem* parent;
@@ -139,6 +142,8 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         {&f.Nouvelleliste1, &f.N1, "Gestion  des listes...", 2, false},
         {&f.Nombredequestions1, &f.N1, "Nombre de mots par interrogation...", 5, false},
         {&f.AfficherReponsesBonnesFausses1, &f.N1, "Afficher Réponses Bonnes/Fausses", 3, true},
+        {&f.Importeruneliste1, &f.N1, "Importer une liste...", 0, false},
+        {&f.Exporterlaliste1, &f.N1, "Exporter la liste...", 0, false},
         {&f.Q1, &f.N1, "Quitter", 4, false},
         {&f.Mode1, nullptr, "Mode", 0, false},
         {&f.Enregistrement1, &f.Mode1, "Enregistrement", 6, true},
@@ -152,7 +157,7 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         SCOPED_TRACE(r.caption);
         EXPECT_EQ(r.item->Parent(), r.parent);
         if (r.parent != nullptr) {
-            EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u : 4u);
+            EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u : r.parent == &f.N1 ? 6u : 4u);
         }
         EXPECT_EQ(r.item->Caption(), r.caption);
         EXPECT_EQ(r.item->Action()->text().toStdString(), r.caption);

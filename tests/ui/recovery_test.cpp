@@ -95,7 +95,7 @@ TEST(SecondProgram, LeavesWithItsMessage) {
     if (dir == nullptr) GTEST_SKIP() << "started by TwoProgramsTheFirstKeepsItsPairs only";
     std::filesystem::current_path(dir);
     std::vector<std::string> texts;
-    SetModalReceiver({[&](const TMessageBoxInfo& box) { texts.push_back(box.Text); }, {}});
+    SetModalReceiver({[&](const TMessageBoxInfo& box) { texts.push_back(box.Text); }, {}, {}});
     Application->CreateForm(Form1);
     EXPECT_EQ(texts, std::vector<std::string>{kAlreadyOpen});
     EXPECT_TRUE(Application->Terminated());

@@ -88,8 +88,14 @@ int main(int argc, char** argv) {
     Application->SetTitle("Mnemova");
     // Boxes close at once; each dialog is drawn as it comes up, as set below.
     std::function<void(TForm&)> onDialog;
-    SetModalReceiver({[](const TMessageBoxInfo&) {}, [&onDialog](TForm& form) {
+    std::string pickedFile;
+    SetModalReceiver({[](const TMessageBoxInfo&) {},
+                      [&onDialog](TForm& form) {
                           if (onDialog) onDialog(form);
+                      },
+                      [&pickedFile](TFileDialogInfo& info) {
+                          info.FileName = pickedFile;
+                          return !pickedFile.empty();
                       }});
     Application->CreateForm(Form1);
     TForm1& f = *Form1;
@@ -132,6 +138,9 @@ int main(int argc, char** argv) {
             Save(form, "dialog-lists.png");
         } else if (&form == Form1->Form4.get()) {
             Save(form, "dialog-questions.png");
+        } else if (&form == Form1->Form5.get()) {
+            Save(form, "dialog-import.png");
+            Click(Form1->Form5->Button2);
         } else {
             Save(form, "dialog-about.png");
         }
@@ -139,6 +148,20 @@ int main(int argc, char** argv) {
     Choose(f.Nouvelleliste1);
     Choose(f.Nombredequestions1);
     Choose(f.MnemovaV1001);
+
+    // The import dialog, for a spreadsheet saved by French Excel: Windows-1252,
+    // ";", a header, a quoted field, two lines it cannot take.
+    pickedFile = "Fruits.csv";
+    {
+        std::FILE* csv = std::fopen(pickedFile.c_str(), "wb");
+        const char bytes[] =
+            "Fran\xE7""ais;Anglais;Commentaire\r\nla pomme;the apple;\r\nla poire;the pear;\r\n"
+            "\"la p\xEA""che; le brugnon\";\"the peach; the nectarine\";\"fruits \xE0 noyau\"\r\n"
+            ";the plum;\r\nla cerise;the cherry;\"en \x93griotte\x94\"\r\nla pomme;the apple again;\r\n";
+        std::fwrite(bytes, 1, sizeof bytes - 1, csv);
+        std::fclose(csv);
+    }
+    Choose(f.Importeruneliste1);
 
     Application->Terminate();
     Application->Run();

@@ -29,6 +29,10 @@ protected:
                           [this](TForm& form) {
                               ++dialogs;
                               if (onDialog) onDialog(form);
+                          },
+                          [this](TFileDialogInfo& info) {
+                              fileDialogs.push_back(info);
+                              return onFileDialog ? onFileDialog(info) : false;
                           }});
     }
     void TearDown() override { SetModalReceiver({}); }
@@ -36,4 +40,7 @@ protected:
     std::vector<TMessageBoxInfo> boxes;
     int dialogs = 0;
     std::function<void(TForm&)> onDialog;
+    // Answers a file dialog: sets the file and returns true, or false to cancel.
+    std::vector<TFileDialogInfo> fileDialogs;
+    std::function<bool(TFileDialogInfo&)> onFileDialog;
 };

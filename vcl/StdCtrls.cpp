@@ -1,0 +1,42 @@
+#include "StdCtrls.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSignalBlocker>
+
+#include "QtBridge.h"
+
+using vcl::FromQt;
+using vcl::ToQt;
+
+namespace {
+QCheckBox* AsCheck(QWidget* w) { return static_cast<QCheckBox*>(w); }
+QListWidget* AsList(QWidget* w) { return static_cast<QListWidget*>(w); }
+}  // namespace
+
+TCheckBox::TCheckBox(TWinControl* parent)
+    : TControl(parent, parent, new QCheckBox(parent->ClientWidget())) {
+    QObject::connect(AsCheck(Handle()), &QCheckBox::clicked, Handle(),
+                     [this] { Dispatch(OnClick, this); });
+}
+
+std::string TCheckBox::Caption() const { return FromQt(AsCheck(Handle())->text()); }
+void TCheckBox::SetCaption(std::string_view caption) { AsCheck(Handle())->setText(ToQt(caption)); }
+bool TCheckBox::Checked() const { return AsCheck(Handle())->isChecked(); }
+
+void TCheckBox::SetChecked(bool checked) {
+    const QSignalBlocker quiet(Handle());
+    AsCheck(Handle())->setChecked(checked);
+}
+
+TListBox::TListBox(TWinControl* parent)
+    : TControl(parent, parent, new QListWidget(parent->ClientWidget())) {
+    AsList(Handle())->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+int TListBox::Count() const { return static_cast<int>(AsList(Handle())->count()); }
+std::string TListBox::Item(int index) const {
+    return FromQt(AsList(Handle())->item(index)->text());
+}
+void TListBox::Add(std::string_view item) { AsList(Handle())->addItem(ToQt(item)); }
+void TListBox::Clear() { AsList(Handle())->clear(); }
