@@ -731,19 +731,19 @@ void TForm1::Importeruneliste1Click(TObject*) {
 
     // The pairs reach the list's file at once, in one save rather than one
     // journaled change each: a run killed before the save has imported
-    // nothing. The open list takes them in memory first, since its newest
-    // pairs may not be in its file yet.
+    // nothing. They are added to a store read from the file, never to the
+    // open list in memory, which would otherwise hold pairs that the journal
+    // knows nothing of if the save failed. The open list is written first, so
+    // that its file holds its newest pairs, and is read again below.
     const std::string name = Form5->Edit1.Text();
     const std::string description = Form5->Edit2.Text();
     const auto& pairs = Form5->Result.pairs;
-    if (name == OpenListName()) {
-        exchange::AddPairs(*CurrentList, pairs);
-        Journal.SaveToFile(*CurrentList);
-    } else {
-        TInfos list(ListFileName(name));
-        exchange::AddPairs(list, pairs);
-        Journal.SaveToFile(list);
-    }
+    const bool intoOpenList = name == OpenListName();
+    if (intoOpenList) Journal.SaveToFile(*CurrentList);
+    TInfos list(ListFileName(name));
+    exchange::AddPairs(list, pairs);
+    Journal.SaveToFile(list);
+    if (intoOpenList) CurrentList.reset();  // its file holds all it held, and the pairs
     const TInfoPtr existing = ListsStore->Find(name);
     if (!existing) {
         Journal.Add(*ListsStore, name, name, description, "", "");
