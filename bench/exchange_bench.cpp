@@ -16,6 +16,7 @@
 #include "Cp1252.h"
 #include "Exchange.h"
 #include "FichierGest.h"
+#include "Vocabulary.h"
 #include "RawFile.h"
 
 namespace {
@@ -34,16 +35,6 @@ std::filesystem::path Dir() {
 
 std::string CsvPath() { return (Dir() / "words.csv").string(); }
 std::string ListPath() { return (Dir() / "list.vqz").string(); }
-
-std::string Word(std::mt19937& rng) {
-    static const char* const syllables[] = {"ma",      "ri", "to",  "ch\u00E9", "lu",
-                                            "n\u00E8", "ve", "par", "sol",      "qu\u00EA",
-                                            "tre",     "on", "ba",  "\u00E7a"};
-    std::string w;
-    const int n = 2 + static_cast<int>(rng() % 5);
-    for (int i = 0; i < n; ++i) w += syllables[rng() % std::size(syllables)];
-    return w;
-}
 
 // As French Excel saves it: Windows-1252, ";", CRLF, a header, a comment on
 // one line in three, a quoted field holding the separator on one in ten.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "FichierGest.h"
+#include "Vocabulary.h"
 
 namespace {
 
@@ -50,18 +51,6 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Typical vocabulary, as in the store benchmark: words of 3 to 14 letters with
-// accents here and there, a comment on one pair in three.
-std::string Word(std::mt19937& rng) {
-    static const char* const syllables[] = {"ma",      "ri", "to",  "ch\u00E9", "lu",
-                                            "n\u00E8", "ve", "par", "sol",      "qu\u00EA",
-                                            "tre",     "on", "ba",  "\u00E7a"};
-    std::string w;
-    const int n = 2 + static_cast<int>(rng() % 5);
-    for (int i = 0; i < n; ++i) w += syllables[rng() % std::size(syllables)];
-    return w;
 }
 
 // A working folder whose only list, and so the one selected at start, holds

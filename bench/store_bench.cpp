@@ -20,6 +20,7 @@
 #include "Collector.h"
 #include "RawFile.h"
 #include "FichierGest.h"
+#include "Vocabulary.h"
 
 namespace {
 
@@ -36,17 +37,8 @@ std::filesystem::path Dir() {
 
 std::string ListPath() { return (Dir() / "list.vqz").string(); }
 
-// Words of 3 to 14 letters, French accents here and there, a comment on one
-// pair in three: fields of at most 30 characters.
-std::string Word(std::mt19937& rng) {
-    static const char* const syllables[] = {"ma", "ri", "to", "ch\u00E9", "lu", "n\u00E8", "ve",
-                                            "par", "sol", "qu\u00EA", "tre", "on", "ba", "\u00E7a"};
-    std::string w;
-    const int n = 2 + static_cast<int>(rng() % 5);
-    for (int i = 0; i < n; ++i) w += syllables[rng() % std::size(syllables)];
-    return w;
-}
-
+// Typical vocabulary (Vocabulary.h), a comment on one pair in three: fields
+// of at most 30 characters.
 void MakeList() {
     static bool made = false;
     if (made) return;
