@@ -559,7 +559,23 @@ void Replacer::Write(const char* data, std::size_t n) {
         if (put == 0) throw EInOutError(101);
         data += put;
         n -= put;
+        written_ += put;
     }
+    StartWriteBack();
+}
+
+// A writer that hands over its bytes in blocks gets each block on its way to
+// the disk while it makes the next, so that the flush at the commit has less
+// left to wait for. Only a hint: it fails nothing, and a test's own file calls
+// (whose handles may be of their own) are left alone.
+void Replacer::StartWriteBack() {
+#ifdef __linux__
+    constexpr std::uint64_t kChunk = 1 << 20;
+    if (&calls_ != &kSystemCalls || written_ - writeBackStarted_ < kChunk) return;
+    ::sync_file_range(Fd(handle_), static_cast<off_t>(writeBackStarted_),
+                      static_cast<off_t>(written_ - writeBackStarted_), SYNC_FILE_RANGE_WRITE);
+    writeBackStarted_ = written_;
+#endif
 }
 
 void Replacer::Commit() {

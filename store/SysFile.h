@@ -130,12 +130,17 @@ private:
     void Unmark() noexcept;
     void Discard() noexcept;
 
+    void StartWriteBack();
+
     const ReplaceCalls& calls_;
     std::string target_;
     std::string temp_;
     std::intptr_t handle_;
     // Marks the temporary file as in use for as long as this writer lives.
     std::intptr_t inUse_;
+    // Bytes written so far, and how many of them the disk was asked to take.
+    std::uint64_t written_ = 0;
+    std::uint64_t writeBackStarted_ = 0;
 };
 
 }  // namespace sysfile
