@@ -12,6 +12,7 @@
 
 #include "Fsrs.h"
 #include "Session.h"
+#include "Stats.h"
 
 // The position of each key in a list, in one flat table probed in place: a
 // list of 100,000 entries is looked up 200,000 times at each revision start.
@@ -114,4 +115,34 @@ private:
     // The last key found: a list's cards come by key, both directions of an
     // entry one after the other.
     int lastPosition_ = -1;
+};
+
+// The counts and the due forecast of ComputeStats and DueForecast, fed card
+// by card, for both directions at once: the progress window's figures, read
+// from the database without making every card.
+class ProgressCounter {
+public:
+    ProgressCounter(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, int days,
+                    const FsrsParams& params);
+    void Note(std::string_view key, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    DirectionStats Stats(int direction) const;
+    std::vector<int> Forecast(int direction) const;
+
+private:
+    struct PerDirection {
+        DirectionStats stats;
+        double recall = 0;
+        std::vector<int> forecast;
+    };
+    PerDirection& Of(int direction) { return direction == kAskFirst ? first_ : second_; }
+    const PerDirection& Of(int direction) const { return direction == kAskFirst ? first_ : second_; }
+
+    KeyPositions index_;
+    LocalDays days_;
+    std::int64_t now_, today_, end_;
+    int entries_ = 0;
+    const FsrsParams& params_;
+    PerDirection first_, second_;
+    int lastPosition_ = -1;
+    const std::vector<std::string>& keys_;
 };

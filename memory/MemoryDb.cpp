@@ -74,11 +74,16 @@ constexpr const char* kSelectCardsOfList =
 constexpr const char* kSelectDueOfList =
     "SELECT key, direction, stability, last_ms FROM cards WHERE list = ?1 AND due_ms <= ?2";
 constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
+constexpr const char* kSelectProgressOfList =
+    "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
 // Through the due index, narrower than the table.
 constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards INDEXED BY cards_due WHERE list = ?1";
 constexpr const char* kSelectReviewsOfList =
     "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
     "WHERE list = ?1 ORDER BY time_ms, id";
+constexpr const char* kSelectReviewsOfListFrom =
+    "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
+    "WHERE list = ?1 AND time_ms >= ?2 ORDER BY time_ms, id";
 constexpr const char* kDeleteCardsOfKey = "DELETE FROM cards WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";
@@ -277,7 +282,7 @@ struct TMemoryDb::Impl {
     bool hasSettings = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList;
+    Statement keysOfList, progressOfList, reviewsOfListFrom;
     Statement reviewsOfList;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
@@ -309,6 +314,8 @@ struct TMemoryDb::Impl {
         cardsOfList = Statement(db, sql::kSelectCardsOfList);
         dueOfList = Statement(db, sql::kSelectDueOfList);
         keysOfList = Statement(db, sql::kSelectKeysOfList);
+        progressOfList = Statement(db, sql::kSelectProgressOfList);
+        reviewsOfListFrom = Statement(db, sql::kSelectReviewsOfListFrom);
         reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
         countIntroduced = Statement(db, sql::kCountIntroduced);
         selectLists = Statement(db, sql::kSelectLists);
@@ -630,24 +637,47 @@ std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
     });
 }
 
+ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                                std::int64_t now_ms, int days) {
+    return impl_->Read([&] {
+        ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
+        auto& s = impl_->progressOfList;
+        s.Use().Bind(1, list);
+        while (s.Step()) counter.Note(s.View(0), static_cast<int>(s.Int(1)), s.Real(2), s.Int(3), s.Int(4));
+        return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
+                            counter.Forecast(kAskFirst)};
+    });
+}
+
+namespace {
+std::vector<Review> ReadReviews(Statement& s, const std::string& list) {
+    std::vector<Review> reviews;
+    while (s.Step()) {
+        Review& r = reviews.emplace_back();
+        r.time_ms = s.Int(0);
+        r.list = list;
+        r.key = s.Text(1);
+        r.direction = static_cast<int>(s.Int(2));
+        r.correct = s.Int(3) != 0;
+        r.rating = static_cast<int>(s.Int(4));
+        r.duration_ms = s.Int(5);
+        r.mode = static_cast<int>(s.Int(6));
+    }
+    return reviews;
+}
+}  // namespace
+
 std::vector<Review> TMemoryDb::Reviews(const std::string& list) {
     return impl_->Read([&] {
-        std::vector<Review> reviews;
-        auto& s = impl_->reviewsOfList;
-        s.Use().Bind(1, list);
-        while (s.Step()) {
-            Review r;
-            r.time_ms = s.Int(0);
-            r.list = list;
-            r.key = s.Text(1);
-            r.direction = static_cast<int>(s.Int(2));
-            r.correct = s.Int(3) != 0;
-            r.rating = static_cast<int>(s.Int(4));
-            r.duration_ms = s.Int(5);
-            r.mode = static_cast<int>(s.Int(6));
-            reviews.push_back(std::move(r));
-        }
-        return reviews;
+        impl_->reviewsOfList.Use().Bind(1, list);
+        return ReadReviews(impl_->reviewsOfList, list);
+    });
+}
+
+std::vector<Review> TMemoryDb::Reviews(const std::string& list, std::int64_t fromMs) {
+    return impl_->Read([&] {
+        impl_->reviewsOfListFrom.Use().Bind(1, list).Bind(2, fromMs);
+        return ReadReviews(impl_->reviewsOfListFrom, list);
     });
 }
 

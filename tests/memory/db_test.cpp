@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -236,7 +237,9 @@ TEST_F(MemoryDbTest, TheDaysAllowanceOfNewWordsRenewsAtLocalMidnight) {
     EXPECT_EQ(plan(), (std::vector<Question>{{"b", 2}, {"c", 2}, {"c", 1}, {"d", 2}}));
 }
 
-TEST_F(MemoryDbTest, ARevisionPlannedFromTheFileIsTheOnePlannedFromItsCards) {
+// The revision's plan and the progress window's figures, read straight from
+// the file, against the pure functions on the list's cards.
+TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     auto db = OpenOrFail();
     const std::int64_t now = LocalMs(2026, 12, 17, 18);
     std::vector<std::string> keys;
@@ -263,6 +266,22 @@ TEST_F(MemoryDbTest, ARevisionPlannedFromTheFileIsTheOnePlannedFromItsCards) {
     }
     EXPECT_GT(PlanSession(keys, cards, 30, 100, now).size(), 40u);
     EXPECT_TRUE(db->PlanRevision("autre", keys, 0, 20, now).empty());
+
+    const ListProgress progress = db->Progress("liste", keys, now);
+    EXPECT_EQ(progress, (ListProgress{ComputeStats(keys, cards, kAskSecond, now),
+                                      ComputeStats(keys, cards, kAskFirst, now),
+                                      DueForecast(cards, keys, kAskSecond, now),
+                                      DueForecast(cards, keys, kAskFirst, now)}));
+    EXPECT_EQ(progress.second.entries, 60);
+    EXPECT_EQ(progress.second.fresh, 20);
+    EXPECT_EQ(progress.first.fresh, 30);
+
+    const std::vector<Review> all = db->Reviews("liste");
+    const std::int64_t from = now - 10 * 86400000LL;
+    std::vector<Review> recent;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(recent), [&](const Review& r) { return r.time_ms >= from; });
+    EXPECT_EQ(db->Reviews("liste", from), recent);
+    EXPECT_LT(recent.size(), all.size());
 }
 
 TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
