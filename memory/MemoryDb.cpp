@@ -359,11 +359,25 @@ struct TMemoryDb::Impl {
 
     // For showing what the file holds where it cannot be written.
     static std::unique_ptr<Impl> OpenReadOnly(const std::string& path) {
-        for (const char* form : {"file:%s?mode=ro", "file:%s?immutable=1"}) {
-            char* uri = sqlite3_mprintf(form, path.c_str());
+        // In a URI, '%', '?' and '#' of the name must be escaped.
+        std::string name;
+        for (const char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+                name += escaped;
+            } else {
+                name += c;
+            }
+        }
+        // A WAL file in a folder that cannot be written opens read-only only
+        // where its shared-memory file exists; otherwise it is read as it is
+        // on the disk (immutable).
+        for (const char* options : {"?mode=ro", "?immutable=1"}) {
+            const std::string uri = "file:" + name + options;
             sqlite3* db = nullptr;
-            const int rc = sqlite3_open_v2(uri, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-            sqlite3_free(uri);
+            const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                           nullptr);
             auto impl = std::make_unique<Impl>();
             impl->db = db;
             impl->readOnly = true;
@@ -497,7 +511,6 @@ void SetAside(const std::string& path, std::string& keptAs, std::string& failure
 
 TOpenOutcome TMemoryDb::Open(const std::string& path) {
     TOpenOutcome outcome;
-    // The URI form keeps a name with '?' or '#' a file name.
     for (int round = 0; round < 2; ++round) {
         auto impl = std::make_unique<Impl>();
         const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -571,6 +584,12 @@ void TMemoryDb::RenameKey(const std::string& list, const std::string& oldKey, co
         impl_->renameCards.Use().Bind(1, list).Bind(2, oldKey).Bind(3, newKey).Run();
         // The entry's answers follow it, so that its cards remain their fold.
         impl_->renameReviews.Use().Bind(1, list).Bind(2, oldKey).Bind(3, newKey).Run();
+        // Answers already under the new key (an entry deleted earlier) join
+        // them: the cards are folded again from all of them.
+        for (int direction : {kAskFirst, kAskSecond}) {
+            if (!impl_->LoadCard(list, newKey, direction)) continue;
+            if (const std::optional<Card> card = impl_->Replay(list, newKey, direction)) impl_->StoreCard(*card);
+        }
     });
 }
 

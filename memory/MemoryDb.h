@@ -44,6 +44,7 @@ struct TOpenOutcome {
 std::string KeptAsideMessage(const std::string& keptAs);
 std::string NotRecordedMessage(const std::string& reason);
 
+// Used from one thread.
 class TMemoryDb {
 public:
     // Opens or creates the database at `path`. A file that is not a database,
