@@ -73,6 +73,8 @@ constexpr const char* kSelectCardsOfList =
     "SELECT key, direction, stability, difficulty, last_ms, due_ms, reps, lapses FROM cards WHERE list = ?1";
 constexpr const char* kSelectDueOfList =
     "SELECT key, direction, stability, last_ms FROM cards WHERE list = ?1 AND due_ms <= ?2";
+constexpr const char* kSelectByDueOfList =
+    "SELECT key, due_ms FROM cards WHERE list = ?1 ORDER BY due_ms";
 constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
 constexpr const char* kSelectProgressOfList =
     "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
@@ -282,7 +284,7 @@ struct TMemoryDb::Impl {
     bool hasSettings = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList, progressOfList, reviewsOfListFrom;
+    Statement keysOfList, byDueOfList, progressOfList, reviewsOfListFrom;
     Statement reviewsOfList;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
@@ -314,6 +316,7 @@ struct TMemoryDb::Impl {
         cardsOfList = Statement(db, sql::kSelectCardsOfList);
         dueOfList = Statement(db, sql::kSelectDueOfList);
         keysOfList = Statement(db, sql::kSelectKeysOfList);
+        byDueOfList = Statement(db, sql::kSelectByDueOfList);
         progressOfList = Statement(db, sql::kSelectProgressOfList);
         reviewsOfListFrom = Statement(db, sql::kSelectReviewsOfListFrom);
         reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
@@ -653,6 +656,30 @@ std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
             while (keys.Step()) planner.NoteCard(keys.View(0), static_cast<int>(keys.Int(1)));
         }
         return planner.Plan(newAllowanceLeft, maxQuestions);
+    });
+}
+
+std::optional<NextDue> TMemoryDb::NextReview(const std::string& list,
+                                             const std::vector<std::string>& keysInListOrder, std::int64_t now_ms) {
+    return impl_->Read([&]() -> std::optional<NextDue> {
+        const KeyPositions index(keysInListOrder);
+        const std::int64_t today = LocalDayNumber(now_ms);
+        std::int64_t firstDay = 0;
+        int count = 0;
+        auto& s = impl_->byDueOfList;
+        s.Use().Bind(1, list);
+        while (s.Step()) {
+            const std::int64_t due = s.Int(1);
+            // Cards due already are due today, as NextReview counts them.
+            const std::int64_t day = due <= now_ms ? today : LocalDayNumber(due);
+            if (count > 0 && day > firstDay) break;
+            if (index.Find(s.View(0)) < 0) continue;
+            firstDay = day;
+            ++count;
+        }
+        s.Reset();
+        if (count == 0) return std::nullopt;
+        return NextDue{LocalMidnightMs(firstDay), count};
     });
 }
 

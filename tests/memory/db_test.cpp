@@ -277,6 +277,15 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     EXPECT_GT(PlanSession(keys, cards, 30, 100, now).size(), 40u);
     EXPECT_TRUE(db->PlanRevision("autre", keys, 0, 20, now).empty());
 
+    for (const std::int64_t when : {now, now + std::int64_t{3 * 86400000LL}, now + std::int64_t{400 * 86400000LL}}) {
+        EXPECT_EQ(db->NextReview("liste", keys, when).has_value(), NextReview(cards, keys, when).has_value());
+        if (const auto next = NextReview(cards, keys, when)) {
+            EXPECT_EQ(db->NextReview("liste", keys, when)->date_ms, next->date_ms);
+            EXPECT_EQ(db->NextReview("liste", keys, when)->count, next->count);
+        }
+    }
+    EXPECT_FALSE(db->NextReview("liste", {"inconnu"}, now + std::int64_t{400 * 86400000LL}));
+
     const ListProgress progress = db->Progress("liste", keys, now);
     EXPECT_EQ(progress, (ListProgress{ComputeStats(keys, cards, kAskSecond, now),
                                       ComputeStats(keys, cards, kAskFirst, now),
