@@ -264,6 +264,45 @@ Card CardFromRow(const Statement& s, const std::string& list, const std::string&
     return c;
 }
 
+
+// Goes through the rows of `s`, whose first column is a card's key, and
+// gives `note` each row's position in the list (-1 for none) with what `read`
+// kept of the row. In batches: the keys, copied out of SQLite, are looked up
+// together (KeyPositions::FindMany), and an entry's two cards, which come one
+// after the other, once.
+template <typename Read, typename Note>
+void ForEachCardByKey(Statement& s, const KeyPositions& index, Read read, Note note) {
+    using Kept = decltype(read(s));
+    constexpr std::size_t kBatch = 256;
+    std::string text;                               // the batch's distinct keys, end to end
+    std::vector<std::size_t> ends;                  // where each ends in `text`
+    std::vector<std::pair<std::size_t, Kept>> rows;  // each row's key (its index) and what was kept
+    std::vector<std::string_view> views;
+    std::vector<int> positions;
+    auto flush = [&] {
+        views.clear();
+        for (std::size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+            views.emplace_back(text.data() + begin, ends[i] - begin);
+        positions.resize(views.size());
+        index.FindMany(views.data(), views.size(), positions.data());
+        for (const auto& [key, kept] : rows) note(positions[key], kept);
+        text.clear();
+        ends.clear();
+        rows.clear();
+    };
+    while (s.Step()) {
+        const std::string_view key = s.View(0);
+        const std::size_t start = ends.size() < 2 ? 0 : ends[ends.size() - 2];
+        if (ends.empty() || std::string_view(text).substr(start) != key) {
+            if (ends.size() == kBatch) flush();
+            text.append(key);
+            ends.push_back(text.size());
+        }
+        rows.emplace_back(ends.size() - 1, read(s));
+    }
+    flush();
+}
+
 }  // namespace
 
 std::string KeptAsideMessage(const std::string& keptAs) {
@@ -651,9 +690,10 @@ std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
             dueCount += planner.NoteDue(due.View(0), static_cast<int>(due.Int(1)), due.Real(2), due.Int(3));
         // Which entries have no card yet, only when new ones may be asked.
         if (newAllowanceLeft > 0 && dueCount < maxQuestions) {
-            auto& keys = impl_->keysOfList;
-            keys.Use().Bind(1, list);
-            while (keys.Step()) planner.NoteCard(keys.View(0), static_cast<int>(keys.Int(1)));
+            impl_->keysOfList.Use().Bind(1, list);
+            ForEachCardByKey(
+                impl_->keysOfList, planner.Index(), [](const Statement& row) { return static_cast<int>(row.Int(1)); },
+                [&](int position, int direction) { planner.NoteAt(position, direction); });
         }
         return planner.Plan(newAllowanceLeft, maxQuestions);
     });
@@ -687,9 +727,16 @@ ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std:
                                 std::int64_t now_ms, int days) {
     return impl_->Read([&] {
         ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
-        auto& s = impl_->progressOfList;
-        s.Use().Bind(1, list);
-        while (s.Step()) counter.Note(s.View(0), static_cast<int>(s.Int(1)), s.Real(2), s.Int(3), s.Int(4));
+        struct Kept {
+            int direction;
+            double stability;
+            std::int64_t last_ms, due_ms;
+        };
+        impl_->progressOfList.Use().Bind(1, list);
+        ForEachCardByKey(
+            impl_->progressOfList, counter.Index(),
+            [](const Statement& row) { return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4)}; },
+            [&](int position, const Kept& k) { counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms); });
         return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
                             counter.Forecast(kAskFirst)};
     });
