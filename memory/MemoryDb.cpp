@@ -508,10 +508,12 @@ Verdict Check(sqlite3* db, int& code) {
     return Verdict::Usable;
 }
 
-// Brings the file to the current schema, adding what is missing, and writes
-// to it, which tells at once whether answers can be recorded.
+// Brings the file to the current schema, adding what is missing. Taking the
+// write lock tells at once whether answers can be recorded; a file that needs
+// nothing is not written to.
 void Setup(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_db_readonly(db, "main") == 1) throw SqlFailure{SQLITE_READONLY};
     {
         Statement wal(db, sql::kWal);
         const std::string mode = wal.Step() ? wal.Text(0) : std::string();
@@ -523,9 +525,9 @@ void Setup(sqlite3* db) {
     Exec(db, sql::kBegin);
     try {
         for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
-                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList,
-                                      sql::kSetUserVersion})
+                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList})
             Exec(db, statement);
+        if (SingleInt(db, sql::kUserVersion) != kMemoryDbVersion) Exec(db, sql::kSetUserVersion);
         Exec(db, sql::kCommit);
     } catch (const SqlFailure&) {
         if (!sqlite3_get_autocommit(db)) Exec(db, sql::kRollback);

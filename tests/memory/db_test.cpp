@@ -425,6 +425,18 @@ TEST_F(MemoryDbTest, AReadOnlyFolderIsReportedAndItsAnswersStayReadable) {
     }
     ::chmod(kFolder.c_str(), 0755);
     ::chmod(kEmpty.c_str(), 0755);
+
+    // A read-only file in a folder that can be written.
+    {
+        auto db = OpenOrFail("rofile.db");
+        db->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
+    }
+    ::chmod("rofile.db", 0444);
+    TOpenOutcome file = TMemoryDb::Open("rofile.db");
+    EXPECT_EQ(file.keptAs, "");
+    EXPECT_EQ(file.unwritable, "le dossier ou le fichier mnemova.db n'est pas accessible en écriture");
+    ASSERT_TRUE(file.db);
+    EXPECT_EQ(file.db->Reviews("liste").size(), 1u);
 }
 
 TEST_F(MemoryDbTest, EveryAnswerRecordedBeforeAKillIsThere) {
