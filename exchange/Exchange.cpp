@@ -870,14 +870,15 @@ std::vector<TReasonCount> CountByReason(const std::vector<TLineNote>& notes) {
     return out;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path, std::string_view shownAs) {
+    const std::string shown(shownAs.empty() ? std::string_view(path) : shownAs);
     // A folder opens as a stream on some systems, and reports a size that is no size.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error("Impossible de lire le fichier " + path + " : c'est un dossier");
+        throw std::runtime_error("Impossible de lire le fichier " + shown + " : c'est un dossier");
     }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("Impossible de lire le fichier " + path);
+    if (!in) throw std::runtime_error("Impossible de lire le fichier " + shown);
     const std::streamoff size = in.tellg();
     std::string bytes;
     if (size > 0) {
@@ -891,7 +892,7 @@ std::string ReadFileBytes(const std::string& path) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (in.bad() || (size > 0 && in.gcount() != size)) {
-        throw std::runtime_error("Impossible de lire le fichier " + path);
+        throw std::runtime_error("Impossible de lire le fichier " + shown);
     }
     return bytes;
 }

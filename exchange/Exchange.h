@@ -123,8 +123,9 @@ struct TReasonCount {
 };
 std::vector<TReasonCount> CountByReason(const std::vector<TLineNote>& notes);
 
-// The file's bytes; throws std::runtime_error with a French message.
-std::string ReadFileBytes(const std::string& path);
+// The file's bytes; throws std::runtime_error with a French message that
+// names the file as `shownAs` (default: `path`).
+std::string ReadFileBytes(const std::string& path, std::string_view shownAs = {});
 
 // Appends the pairs to `list` (Key = Term1) and returns how many.
 int AddPairs(TInfos& list, const std::vector<TPair>& pairs);
