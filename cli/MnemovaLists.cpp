@@ -246,8 +246,11 @@ int Import(const std::vector<std::string>& args, const TUserPath& userPath) {
         }
         // The description is never changed in silence.
         const std::string change = exchange::DescriptionChange(description);
-        if (!change.empty()) std::cerr << file << ": " << change << '\n';
         description = exchange::StoredDescription(description);
+        if (!change.empty()) {
+            std::cerr << file << ": description enregistrée comme « " << description << " » ("
+                      << change << ")\n";
+        }
     }
     exchange::AddPairs(list, r.pairs);
     // The word file first: the list of lists never names a list whose pairs

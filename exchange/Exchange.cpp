@@ -1011,10 +1011,8 @@ std::string DescriptionChange(std::string_view description) {
     const std::string stored = StoredDescription(description);
     if (stored == description) return {};
     const char32_t cp = FirstOutside(description);
-    return "description enregistrée comme « " + stored + " » (" +
-           (cp != 0 ? "caractère " + CharacterText(cp) + " hors de Windows-1252 remplacé par « ? »"
-                    : std::string("coupée à 253 caractères")) +
-           ")";
+    return cp != 0 ? "caractère " + CharacterText(cp) + " hors de Windows-1252 remplacé par « ? »"
+                   : std::string("coupée à 253 caractères");
 }
 
 std::string EncodingName(TEncoding encoding) {

@@ -154,7 +154,8 @@ std::string DefaultListName(std::string_view path);
 // The description of a new list made from `fileName`.
 std::string ImportedDescription(std::string_view fileName);
 // A description as the list of lists will hold it, and what was changed on
-// the way, in French (empty when nothing was).
+// the way, in French (empty when nothing was): "coupée à 253 caractères", or
+// the first character replaced by "?".
 std::string StoredDescription(std::string_view description);
 std::string DescriptionChange(std::string_view description);
 

@@ -368,11 +368,10 @@ TEST(ListNames, NamesAndDescriptionsAreCheckedAsTheListOfListsWillHoldThem) {
 
     EXPECT_EQ(DescriptionChange("Importée de Œuvres.csv"), "");
     EXPECT_EQ(DescriptionChange("Importée de kartičky.txt"),
-              "description enregistrée comme « Importée de karti?ky.txt » (caractère U+010D « č » "
-              "hors de Windows-1252 remplacé par « ? »)");
+              "caractère U+010D « č » hors de Windows-1252 remplacé par « ? »");
+    EXPECT_EQ(StoredDescription("Importée de kartičky.txt"), "Importée de karti?ky.txt");
     EXPECT_EQ(StoredDescription(std::string(300, 'x')), std::string(253, 'x'));
-    EXPECT_NE(DescriptionChange(std::string(300, 'x')).find("coupée à 253 caractères"),
-              std::string::npos);
+    EXPECT_EQ(DescriptionChange(std::string(300, 'x')), "coupée à 253 caractères");
 }
 
 TEST(ReadList, FirstTermsAlreadyInTheListAreRefused) {
