@@ -476,7 +476,9 @@ std::string FromCp1252(std::string_view bytes) {
 
 // UTF-16 without a BOM: text files hold no zero bytes, but the ASCII of a
 // UTF-16 file (line ends and separators at least) has one in every unit, all
-// on the same side.
+// on the same side. Its line ends are whole units, and its first line holds
+// such zeros too: a UTF-8 file whose terms hold U+0000 (an export of a list
+// that holds it) has none before its first line end, the header.
 bool LooksLikeUtf16(std::string_view bytes, bool& littleEndian) {
     const std::size_t n = std::min<std::size_t>(bytes.size(), 1 << 16) & ~std::size_t{1};
     std::size_t even = 0, odd = 0;
@@ -488,7 +490,20 @@ bool LooksLikeUtf16(std::string_view bytes, bool& littleEndian) {
     if (units == 0) return false;
     littleEndian = odd > even;
     const std::size_t on = std::max(even, odd), off = std::min(even, odd);
-    return on * 16 >= units && off * 20 <= on;
+    if (on * 16 < units || off * 20 > on) return false;
+    // The byte of a unit that ASCII fills, and the zero beside it.
+    const std::size_t low = littleEndian ? 0 : 1, high = 1 - low;
+    bool zeroOnFirstLine = false, lineEnded = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char b = bytes[i];
+        if (b == '\0' && i % 2 == high && !lineEnded) zeroOnFirstLine = true;
+        if (b != '\n' && b != '\r') continue;
+        // Every line end byte ends a line: no character outside Windows-1252
+        // holds one in UTF-16, so one that does not is no line end of UTF-16.
+        if (i % 2 != low || bytes[i - low + high] != '\0') return false;
+        lineEnded = true;
+    }
+    return zeroOnFirstLine;
 }
 
 // A UTF-8 file with some lines in Windows-1252 (pasted from elsewhere): each
@@ -581,16 +596,23 @@ bool IsWholeNumber(std::string_view s) {
 // a first column that holds only whole numbers (an id) or nothing.
 TColumns SuggestColumns(const std::vector<TRow>& rows, std::size_t from, int columnCount,
                         const std::vector<int>& skip) {
+    // Under a header, the column's title says whether it is an id: a list
+    // exported with numbers as first terms comes back as it went.
+    static const std::unordered_set<std::string_view> kIdTitles = {
+        "", "id", "#", "nr", "no", "n°", "num", "number", "numéro", "nummer", "número",
+        "lesson", "leçon", "lektion", "lección", "index", "rang"};
     std::vector<int> candidates;
     for (int c = 0; c < std::max(columnCount, 2) || candidates.size() < 2; ++c) {
         if (std::find(skip.begin(), skip.end(), c) == skip.end()) candidates.push_back(c);
     }
     const int first = candidates.front();
+    const auto k = static_cast<std::size_t>(first);
+    const bool idTitle = from == 0 || k >= rows.front().fields.size() ||
+                         kIdTitles.count(LowerLatin(rows.front().fields[k])) > 0;
     const bool idColumn =
-        from < rows.size() && columnCount - first >= 3 &&
+        idTitle && from < rows.size() && columnCount - first >= 3 &&
         std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
                     [&](const TRow& row) {
-                        const auto k = static_cast<std::size_t>(first);
                         return k >= row.fields.size() || row.fields[k].empty() ||
                                IsWholeNumber(row.fields[k]);
                     });

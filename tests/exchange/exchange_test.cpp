@@ -499,6 +499,26 @@ TEST_F(RoundTrip, ExportThenImportGivesBackEveryRecordExactly) {
     }
 }
 
+// What the import reads into an export must not turn it: numbers as first
+// terms are no id under the export's header, and terms holding U+0000 laid
+// out as UTF-16 would be are no UTF-16.
+TEST_F(RoundTrip, ExportsThatLookLikeAnIdColumnOrUtf16ComeBackWhole) {
+    const std::string nul(1, '\0');
+    const std::vector<std::vector<TPair>> lists = {
+        {{0, "1", "un", ""}, {0, "2", "deux", "pair"}, {0, "3", "trois", ""}},
+        {{0, nul + "aa", nul + "bb", nul + "cc"}, {0, nul + "dd", nul + "ee", nul + "ff"}},
+    };
+    for (const auto& pairs : lists) {
+        TInfos list("list.vqz");
+        AddPairs(list, pairs);
+        for (const TExportFormat format : {TExportFormat::Csv, TExportFormat::Tsv}) {
+            const TImport r = ReadList(WriteList(list, format, "Français", "Autre langue...."));
+            EXPECT_EQ(r.columns, (TColumns{0, 1, 2}));
+            EXPECT_EQ(WithoutLines(r.pairs), pairs);
+        }
+    }
+}
+
 TEST_F(RoundTrip, ExportFormatsAreWhatSpreadsheetsOpen) {
     TInfos list("list.vqz");
     list.Add("été", "été", "summer; hot", "", "");
