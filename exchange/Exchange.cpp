@@ -16,6 +16,10 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "Cp1252.h"
 #include "Html.h"
 #include "Kvtml.h"
@@ -801,22 +805,75 @@ private:
     std::size_t size_ = 0;
 };
 
-constexpr auto kSpecial = [] {
-    std::array<bool, 256> t{};
-    for (const unsigned char c : std::string_view("\"\r\n\t;,")) t[c] = true;
-    return t;
-}();
+// The bytes that make a field quoted wherever they are: a quote, a line
+// break, or any separator the reader might take for its own. All lie below 64.
+constexpr std::uint64_t kSpecial = (std::uint64_t{1} << '"') | (std::uint64_t{1} << '\r') |
+                                   (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\t') |
+                                   (std::uint64_t{1} << ';') | (std::uint64_t{1} << ',');
 
-// Quoted when the field holds a quote, a line break or any separator the
-// reader might take for its own, starts with "#" (Anki's header lines), or
-// has a blank at either end, which some programs trim from bare fields.
+bool AnySpecialBytewise(const char* p, std::size_t n) {
+    std::uint64_t hit = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        hit |= (kSpecial >> (c & 63)) & static_cast<std::uint64_t>(c < 64);
+    }
+    return hit != 0;
+}
+
+// True when a byte of [p, p + n) is special: sixteen at a time where the
+// processor can, since the export's cost is this check over every byte.
+bool AnySpecial(const char* p, std::size_t n) {
+#if defined(__SSE2__) || defined(_M_X64)
+    if (n >= 16) {
+        const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                      lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
+                      semicolon = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
+        auto test = [&](const char* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i m = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, comma)));
+            return _mm_movemask_epi8(m) != 0;
+        };
+        for (std::size_t i = 0; i + 16 <= n; i += 16) {
+            if (test(p + i)) return true;
+        }
+        // The last sixteen bytes, overlapping what was checked: no read
+        // goes past the text.
+        return test(p + n - 16);
+    }
+#endif
+    return AnySpecialBytewise(p, n);
+}
+
+// A blank at either end, which some programs trim from bare fields, or a
+// "#" first (Anki's header lines).
+bool EndsNeedQuotes(std::string_view f) {
+    return !f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' ');
+}
+
+// Copies a field of a few bytes without a call: two fixed-size copies that
+// overlap in the middle, never reading past the field.
+void CopyField(char* out, const char* in, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+}
+
+// The field, quoted when it holds a special byte or EndsNeedQuotes.
 // Writes at most 2 x size + 2 bytes.
-char* PutField(char* out, std::string_view f) {
-    bool quote = !f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' ');
-    for (std::size_t i = 0; i < f.size() && !quote; ++i)
-        quote = kSpecial[static_cast<unsigned char>(f[i])];
-    if (!quote) {
-        std::memcpy(out, f.data(), f.size());
+char* PutField(char* out, std::string_view f, bool special) {
+    if (!special && !EndsNeedQuotes(f)) {
+        CopyField(out, f.data(), f.size());
         return out + f.size();
     }
     *out++ = '"';
@@ -829,15 +886,21 @@ char* PutField(char* out, std::string_view f) {
 }
 
 void AppendRow(TOutput& out, std::string_view a, std::string_view b, std::string_view c, char sep,
-               std::string_view eol) {
-    char* p = out.Reserve(2 * (a.size() + b.size() + c.size()) + 8 + eol.size());
-    p = PutField(p, a);
+               bool crlf) {
+    char* p = out.Reserve(2 * (a.size() + b.size() + c.size()) + 10);
+    // A record's texts lie one after the other in memory: the three fields
+    // are checked in one span, and only a row that holds a special byte,
+    // rare in a word list, is checked field by field.
+    const bool together = b.data() == a.data() + a.size() && c.data() == b.data() + b.size();
+    const bool any = !together || AnySpecial(a.data(), a.size() + b.size() + c.size());
+    p = PutField(p, a, any && AnySpecial(a.data(), a.size()));
     *p++ = sep;
-    p = PutField(p, b);
+    p = PutField(p, b, any && AnySpecial(b.data(), b.size()));
     *p++ = sep;
-    p = PutField(p, c);
-    std::memcpy(p, eol.data(), eol.size());
-    out.Commit(p + eol.size());
+    p = PutField(p, c, any && AnySpecial(c.data(), c.size()));
+    if (crlf) *p++ = '\r';
+    *p++ = '\n';
+    out.Commit(p);
 }
 
 }  // namespace
@@ -930,22 +993,16 @@ void Build(TInfos& list, TExportFormat format, std::string_view label1, std::str
            TOutput::TSink sink) {
     const bool csv = format == TExportFormat::Csv;
     const char sep = csv ? ';' : '\t';
-    const std::string_view eol = csv ? "\r\n" : "\n";
     TOutput out(static_cast<std::size_t>(list.Count()) * 48 + 4096, std::move(sink));
     if (csv) {
         constexpr std::string_view kBom = "\xEF\xBB\xBF";
         out.Commit(std::copy(kBom.begin(), kBom.end(), out.Reserve(kBom.size())));
     }
-    AppendRow(out, label1, label2, kCommentHeader, sep, eol);
-    // The walk moves the list's cursor; it is put back where it was.
-    const int position = list.Position();
-    list.Rewind();
-    while (list.Next()) {
-        const TInfoPtr rec = list.Current();
-        AppendRow(out, rec->Term1(), rec->Term2(), rec->Comment(), sep, eol);
+    AppendRow(out, label1, label2, kCommentHeader, sep, csv);
+    for (int i = 0, n = list.Count(); i < n; ++i) {
+        const TInfo& rec = list.At(i);
+        AppendRow(out, rec.Term1(), rec.Term2(), rec.Comment(), sep, csv);
     }
-    list.Rewind();
-    for (int i = 0; i < position; ++i) list.Next();
     out.Flush();
 }
 

@@ -75,6 +75,9 @@ public:
     bool Next();
     bool Previous();
     TInfoPtr Current() const;
+    // The record at `index` (from 0), for a walk that moves no cursor and
+    // shares no record.
+    const TInfo& At(int index) const { return *items_[static_cast<std::size_t>(index)]; }
 
     bool Exists(std::string_view key) const;
     TInfoPtr Find(std::string_view key) const;
