@@ -172,7 +172,9 @@ TEST_F(ListsTool, MinusCNamesTheListsFolderAndFilesStayRelativeToTheStart) {
     EXPECT_NE(err.find("--name NOM est nécessaire"), std::string::npos) << err;
     EXPECT_EQ(Run("-C data import data"), 1);
     EXPECT_EQ(err, "mnemova-lists : Impossible de lire le fichier data : c'est un dossier\n");
-    EXPECT_EQ(Run("-C data export Verbes data.csv/"), 1);
+    std::filesystem::create_directory("dossier.csv");
+    EXPECT_EQ(Run("-C data export Verbes dossier.csv"), 1);
+    EXPECT_EQ(err, "mnemova-lists : export : dossier.csv est un dossier, pas un fichier\n");
 
     ASSERT_EQ(Run("--help"), 0);
     EXPECT_NE(out.find("Usage : mnemova-lists"), std::string::npos);
