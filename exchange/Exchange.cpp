@@ -885,19 +885,46 @@ char* PutField(char* out, std::string_view f, bool special) {
     return out;
 }
 
+// Copies n bytes of a text readable up to `end` in moves of sixteen bytes,
+// which may write up to fifteen bytes past the field: AppendRow reserves the
+// room, and what follows overwrites them.
+char* MoveField(char* out, const char* in, std::size_t n, const char* end) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(out + i, in + i, 16);
+    if (i < n) {
+        if (end - (in + i) >= 16) {
+            std::memcpy(out + i, in + i, 16);
+        } else {
+            CopyField(out + i, in + i, n - i);
+        }
+    }
+    return out + n;
+}
+
 void AppendRow(TOutput& out, std::string_view a, std::string_view b, std::string_view c, char sep,
                bool crlf) {
-    char* p = out.Reserve(2 * (a.size() + b.size() + c.size()) + 10);
+    const std::size_t total = a.size() + b.size() + c.size();
+    char* p = out.Reserve(2 * total + 24);
     // A record's texts lie one after the other in memory: the three fields
-    // are checked in one span, and only a row that holds a special byte,
-    // rare in a word list, is checked field by field.
+    // are checked in one span, and copied from it in moves of sixteen bytes.
+    // Only a row that holds a special byte, rare in a word list, is checked
+    // field by field.
     const bool together = b.data() == a.data() + a.size() && c.data() == b.data() + b.size();
-    const bool any = !together || AnySpecial(a.data(), a.size() + b.size() + c.size());
-    p = PutField(p, a, any && AnySpecial(a.data(), a.size()));
-    *p++ = sep;
-    p = PutField(p, b, any && AnySpecial(b.data(), b.size()));
-    *p++ = sep;
-    p = PutField(p, c, any && AnySpecial(c.data(), c.size()));
+    const bool any = !together || AnySpecial(a.data(), total);
+    if (!any && !EndsNeedQuotes(a) && !EndsNeedQuotes(b) && !EndsNeedQuotes(c)) {
+        const char* end = a.data() + total;
+        p = MoveField(p, a.data(), a.size(), end);
+        *p++ = sep;
+        p = MoveField(p, b.data(), b.size(), end);
+        *p++ = sep;
+        p = MoveField(p, c.data(), c.size(), end);
+    } else {
+        p = PutField(p, a, any && AnySpecial(a.data(), a.size()));
+        *p++ = sep;
+        p = PutField(p, b, any && AnySpecial(b.data(), b.size()));
+        *p++ = sep;
+        p = PutField(p, c, any && AnySpecial(c.data(), c.size()));
+    }
     if (crlf) *p++ = '\r';
     *p++ = '\n';
     out.Commit(p);
