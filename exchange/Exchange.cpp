@@ -374,7 +374,11 @@ std::string TermFaultText(int field, const TFault& fault) {
 // A term is one line in every edit: each line break (CRLF, CR or LF) and each
 // tab becomes one blank. True when there was one.
 bool BlankBreaks(std::string& text) {
-    if (text.find_first_of("\r\n\t") == std::string::npos) return false;
+    // A loop of our own: find_first_of calls memchr for every byte.
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
+        return false;
+    }
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -460,21 +464,33 @@ private:
 
 // ---- Encodings ----
 
-void AppendCp1252(std::string& out, std::string_view bytes) {
+// Writes the UTF-8 of Windows-1252 `bytes` at `out`; returns its end.
+char* PutCp1252(char* out, std::string_view bytes) {
     for (const char b : bytes) {
         const auto& form = cp1252::kUtf8Forms[static_cast<unsigned char>(b)];
-        out.append(reinterpret_cast<const char*>(&form[1]), form[0]);
+        for (int k = 0; k < form[0]; ++k)
+            *out++ = static_cast<char>(form[static_cast<std::size_t>(k) + 1]);
     }
+    return out;
+}
+
+std::size_t Cp1252Size(std::string_view bytes) {
+    std::size_t size = 0;
+    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
+    return size;
+}
+
+void AppendCp1252(std::string& out, std::string_view bytes) {
+    const std::size_t at = out.size();
+    out.resize(at + Cp1252Size(bytes));
+    PutCp1252(out.data() + at, bytes);
 }
 
 std::string FromCp1252(std::string_view bytes) {
     // Sized exactly from the table before decoding: a spreadsheet of some
     // megabytes would otherwise take three times its size in memory first.
-    std::size_t size = 0;
-    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
-    std::string text;
-    text.reserve(size);
-    AppendCp1252(text, bytes);
+    std::string text(Cp1252Size(bytes), '\0');
+    PutCp1252(text.data(), bytes);
     return text;
 }
 
@@ -515,37 +531,45 @@ bool LooksLikeUtf16(std::string_view bytes, bool& littleEndian) {
 // when no line shows UTF-8 of its own: the file is Windows-1252.
 std::optional<std::string> DecodeMixed(std::string_view bytes, bool utf8Known,
                                        std::vector<int>& windowsLines) {
-    struct TLine {
-        std::size_t start, end;
-        bool valid;
+    // Each line without its end, in order; a loop of our own, since
+    // find_first_of calls memchr for every byte.
+    auto forEachLine = [bytes](auto&& visit) {
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t end = start;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+            if (!visit(start, end)) return;
+            if (end == bytes.size()) return;
+            start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2
+                                                                                                : 1);
+        }
     };
-    std::vector<TLine> lines;
     bool utf8 = utf8Known;
-    std::size_t start = 0;
-    while (start <= bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(start, end - start);
-        const bool valid = utf::IsValidUtf8(line);
-        utf8 = utf8 || (valid && std::any_of(line.begin(), line.end(), [](char c) {
-                            return static_cast<unsigned char>(c) >= 0x80;
-                        }));
-        lines.push_back({start, end, valid});
-        if (end == bytes.size()) break;
-        start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2
-                                                                                              : 1);
+    if (!utf8) {
+        forEachLine([&](std::size_t start, std::size_t end) {
+            const std::string_view line = bytes.substr(start, end - start);
+            utf8 = std::any_of(line.begin(), line.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+                   utf::IsValidUtf8(line);
+            return !utf8;
+        });
     }
     if (!utf8) return std::nullopt;
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
     std::size_t copied = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (lines[k].valid) continue;
-        text.append(bytes.substr(copied, lines[k].start - copied));
-        AppendCp1252(text, bytes.substr(lines[k].start, lines[k].end - lines[k].start));
-        copied = lines[k].end;
-        windowsLines.push_back(static_cast<int>(k) + 1);
-    }
+    int number = 0;
+    forEachLine([&](std::size_t start, std::size_t end) {
+        ++number;
+        const std::string_view line = bytes.substr(start, end - start);
+        if (!utf::IsValidUtf8(line)) {
+            text.append(bytes.substr(copied, start - copied));
+            AppendCp1252(text, line);
+            copied = end;
+            windowsLines.push_back(number);
+        }
+        return true;
+    });
     text.append(bytes.substr(copied));
     return text;
 }
