@@ -18,15 +18,6 @@ namespace {
 
 constexpr const char* kListsFile = "listes.vqz";
 
-// Where the tool was started, before -C moved it: a FILE given on the command
-// line is the user's, relative to there. Taken before main runs; empty (the
-// folder worked in) when the starting folder is gone.
-const std::filesystem::path kStartDirectory = [] {
-    std::error_code ec;
-    std::filesystem::path start = std::filesystem::current_path(ec);
-    return ec ? std::filesystem::path() : start;
-}();
-
 // The database, or none when the folder has never had one: reading commands
 // create nothing.
 std::unique_ptr<TMemoryDb> OpenDatabase(bool forWriting) {
@@ -103,7 +94,7 @@ int Stats(const std::vector<std::string>& args) {
     return 0;
 }
 
-int Reviews(const std::vector<std::string>& args) {
+int Reviews(const std::vector<std::string>& args, const std::function<std::string(const std::string&)>& userPath) {
     if (args.size() != 2) throw std::runtime_error("reviews : il faut le nom de la liste et le fichier");
     const std::string& name = args[0];
     const auto db = OpenDatabase(false);
@@ -122,7 +113,7 @@ int Reviews(const std::vector<std::string>& args) {
         return 0;
     }
     // Written whole or not at all, as the export writes its files.
-    sysfile::Replacer out((kStartDirectory / args[1]).string());
+    sysfile::Replacer out(userPath(args[1]));
     out.Write(csv.data(), csv.size());
     out.Commit();
     return 0;

@@ -3,6 +3,7 @@
 // cards. Run in the folder, under its lock.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,9 @@ namespace learning_commands {
 
 // `stats [NAME]`: the counts of each direction, for NAME or every list.
 int Stats(const std::vector<std::string>& args);
-// `reviews NAME FILE`: the list's answers as CSV; FILE relative to the
-// folder the tool was started in, "-" for standard output.
-int Reviews(const std::vector<std::string>& args);
+// `reviews NAME FILE`: the list's answers as CSV, "-" for standard output;
+// `userPath` makes FILE relative to the folder the tool was started in.
+int Reviews(const std::vector<std::string>& args, const std::function<std::string(const std::string&)>& userPath);
 // `rebuild`: every card recomputed from the answers.
 int Rebuild(const std::vector<std::string>& args);
 

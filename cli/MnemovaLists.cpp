@@ -3,8 +3,11 @@
 // window's "Importer une liste...".
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <unordered_set>
@@ -17,6 +20,11 @@
 #include "ListNames.h"
 #include "SysFile.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr int kAllImported = 0;
@@ -24,6 +32,8 @@ constexpr int kNothingWritten = 1;
 constexpr int kSomeRefused = 3;
 
 constexpr std::string_view kLabelsKey = "info1251616112";
+// Lines of each reason written to standard error without --verbose.
+constexpr int kLinesPerReason = 20;
 constexpr const char* kListsFile = "listes.vqz";
 
 const char* const kUsage =
@@ -34,10 +44,13 @@ const char* const kUsage =
     "Commandes :\n"
     "  list                       les listes : nom, description, nombre de paires\n"
     "  import FICHIER [--name NOM] [--description TEXTE] [--header | --no-header]\n"
+    "         [--columns N,N[,N]] [--verbose]\n"
     "                             importe FICHIER (CSV, texte délimité, notes Anki,\n"
-    "                             .kvtml) dans la liste NOM (par défaut le nom du\n"
-    "                             fichier) ; une liste existante reçoit les paires\n"
-    "                             à la suite\n"
+    "                             .kvtml ; - pour l'entrée standard, avec --name)\n"
+    "                             dans la liste NOM (par défaut le nom du fichier) ;\n"
+    "                             une liste existante reçoit les paires à la suite ;\n"
+    "                             --columns : colonnes du premier mot, du deuxième\n"
+    "                             et du commentaire, comptées depuis 1\n"
     "  export NOM FICHIER         exporte la liste NOM : .csv en CSV, .tsv ou .txt\n"
     "                             en texte séparé par des tabulations, - sur la\n"
     "                             sortie standard (tabulations)\n"
@@ -49,10 +62,12 @@ const char* const kUsage =
     "  rebuild                    recalcule chaque carte à partir des réponses\n"
     "\n"
     "Options :\n"
-    "  -C DOSSIER                 travaille dans DOSSIER\n"
+    "  -C DOSSIER                 les listes sont dans DOSSIER (les FICHIER restent\n"
+    "                             relatifs au dossier courant)\n"
     "  --help                     affiche cette aide\n"
     "\n"
-    "Les lignes refusées sont écrites sur la sortie d'erreur avec leur numéro.\n"
+    "Les lignes refusées sont comptées par raison sur la sortie d'erreur, puis\n"
+    "écrites avec leur numéro (20 par raison, toutes avec --verbose).\n"
     "Code de sortie : 0 tout a été importé, 3 des lignes ont été refusées et le\n"
     "reste importé, 1 rien n'a été écrit.\n";
 
@@ -60,6 +75,9 @@ const char* const kUsage =
 struct TFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Where a FILE argument is, from the folder the tool works in.
+using TUserPath = std::function<std::string(const std::string&)>;
 
 struct TLabels {
     std::string first = "Français", second = "Autre langue....";
@@ -91,33 +109,104 @@ int List() {
     return kAllImported;
 }
 
-int Import(const std::vector<std::string>& args) {
+// "2,3" or "2,3,4", counted from 1.
+exchange::TColumns ParseColumns(const std::string& text) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma - start);
+        if (part.empty() || part.size() > 4 ||
+            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) < 1) {
+            throw TFailure("import : --columns attend deux ou trois numéros de colonne, comme 2,3,4 : " +
+                           text);
+        }
+        numbers.push_back(std::stoi(part) - 1);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (numbers.size() < 2 || numbers.size() > 3) {
+        throw TFailure("import : --columns attend deux ou trois numéros de colonne, comme 2,3,4 : " + text);
+    }
+    return {numbers[0], numbers[1], numbers.size() > 2 ? numbers[2] : -1};
+}
+
+// Standard input, whole, as bytes.
+std::string ReadStandardInput() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    std::string bytes(std::istreambuf_iterator<char>(std::cin), {});
+    if (std::cin.bad()) throw TFailure("lecture de l'entrée standard impossible");
+    return bytes;
+}
+
+// The count of each reason, then the lines, at most kLinesPerReason of each
+// unless `verbose`.
+void PrintNotes(const std::string& file, const char* title,
+                const std::vector<exchange::TLineNote>& notes, bool verbose) {
+    if (notes.empty()) return;
+    const auto counts = exchange::CountByReason(notes);
+    std::cerr << file << ": " << title << " : " << notes.size() << '\n';
+    for (const auto& c : counts) std::cerr << "  " << c.title << " : " << c.count << '\n';
+    std::vector<int> printed(counts.size());
+    auto indexOf = [&](exchange::TReason kind) {
+        return static_cast<std::size_t>(
+            std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.kind == kind; }) -
+            counts.begin());
+    };
+    for (const auto& n : notes) {
+        const std::size_t k = indexOf(n.kind);
+        if (!verbose && printed[k] >= kLinesPerReason) continue;
+        ++printed[k];
+        std::cerr << file << ':' << n.line << ": " << n.reason << '\n';
+    }
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+        if (printed[k] < counts[k].count) {
+            std::cerr << file << ": ... et " << counts[k].count - printed[k] << " autre(s) ligne(s) « "
+                      << counts[k].title << " » (--verbose pour toutes)\n";
+        }
+    }
+}
+
+int Import(const std::vector<std::string>& args, const TUserPath& userPath) {
     std::string file, name, description;
-    bool named = false, described = false;
+    bool named = false, described = false, verbose = false;
     exchange::TImportOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if ((a == "--name" || a == "--description") && i + 1 < args.size()) {
             (a == "--name" ? name : description) = args[++i];
             (a == "--name" ? named : described) = true;
+        } else if (a == "--columns" && i + 1 < args.size()) {
+            options.columns = ParseColumns(args[++i]);
         } else if (a == "--header") {
             options.header = exchange::THeaderRule::Skip;
         } else if (a == "--no-header") {
             options.header = exchange::THeaderRule::Keep;
-        } else if (file.empty() && (a == "-" || a.empty() || a[0] != '-')) {
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if (file.empty() && (a == "-" || (!a.empty() && a[0] != '-'))) {
             file = a;
         } else {
             throw TFailure("import : argument inattendu " + a);
         }
     }
     if (file.empty()) throw TFailure("import : quel fichier ?");
-    if (!named) name = std::filesystem::path(file).stem().string();
+    const bool standardInput = file == "-";
+    if (standardInput && !named) {
+        throw TFailure("import : --name NOM est nécessaire pour lire l'entrée standard");
+    }
+    if (!named) name = exchange::DefaultListName(file);
 
     TInfos lists(kListsFile);
     const bool existing = lists.Exists(name);
     if (!existing) {
         const std::string refusal = exchange::NewListNameRefusal(name);
-        if (!refusal.empty()) throw TFailure("nom de liste « " + name + " » refusé : " + refusal);
+        if (!refusal.empty()) {
+            throw TFailure("nom de liste « " + name + " » refusé : " + refusal +
+                           (named ? "" : " (--name pour en donner un autre)"));
+        }
     }
     TInfos list(ListFileName(name));
     std::unordered_set<std::string> keys;
@@ -128,31 +217,53 @@ int Import(const std::vector<std::string>& args) {
     options.label1 = labels.first;
     options.label2 = labels.second;
     options.inList = [&keys](std::string_view key) { return keys.count(std::string(key)) > 0; };
-    const exchange::TImport r = exchange::ReadList(exchange::ReadFileBytes(file), options);
+    const exchange::TImport r = exchange::ReadList(
+        standardInput ? ReadStandardInput() : exchange::ReadFileBytes(userPath(file), file), options);
 
-    for (const auto& refused : r.refused) {
-        std::cerr << file << ':' << refused.line << ": " << refused.reason << '\n';
+    if (r.format != exchange::TSourceFormat::Kvtml) {
+        if (!options.columns && r.format == exchange::TSourceFormat::Delimited &&
+            r.columns.first > 0) {
+            std::cerr << file << ": colonnes lues : " << r.columns.first + 1 << ", "
+                      << r.columns.second + 1;
+            if (r.columns.comment >= 0) std::cerr << ", " << r.columns.comment + 1;
+            std::cerr << " (la colonne 1 ne tient que des numéros ; --columns pour choisir)\n";
+        }
+        if (r.headerSkipped) {
+            std::cerr << file << ':' << r.headerLine << ": première ligne prise pour un en-tête, non importée"
+                      << " (--no-header pour l'importer)\n";
+        } else if (r.headerLine > 0) {
+            std::cerr << file << ':' << r.headerLine << ": première ligne importée comme une paire"
+                      << " (--header si c'est un en-tête)\n";
+        }
     }
-    if (r.headerSkipped) {
-        std::cerr << file << ":1: première ligne prise pour un en-tête, non importée"
-                  << " (--no-header pour l'importer)\n";
-    }
+    PrintNotes(file, "lignes refusées", r.refused, verbose);
+    PrintNotes(file, "lignes importées avec un changement", r.reports, verbose);
     if (r.linesWithExtraColumns > 0) {
         std::cerr << file << ": " << r.linesWithExtraColumns
-                  << " ligne(s) avec plus de trois colonnes : les colonnes en trop sont ignorées\n";
+                  << " ligne(s) avec des colonnes en plus : elles sont ignorées\n";
     }
     if (r.pairs.empty()) throw TFailure("aucune paire à importer, rien n'a été écrit");
 
+    if (!existing || described) {
+        if (description.empty()) {
+            description = existing           ? std::string(lists.Find(name)->Term2())
+                          : !r.title.empty() ? r.title
+                          : standardInput    ? std::string("Importée de l'entrée standard")
+                                             : exchange::ImportedDescription(file);
+        }
+        // The description is never changed in silence.
+        const std::string change = exchange::DescriptionChange(description);
+        description = exchange::StoredDescription(description);
+        if (!change.empty()) {
+            std::cerr << file << ": description enregistrée comme « " << description << " » ("
+                      << change << ")\n";
+        }
+    }
     exchange::AddPairs(list, r.pairs);
     // The word file first: the list of lists never names a list whose pairs
     // failed to be written.
     list.SaveToFile();
     if (!existing || described) {
-        if (description.empty()) {
-            description = existing           ? std::string(lists.Find(name)->Term2())
-                          : !r.title.empty() ? r.title
-                                             : exchange::ImportedDescription(file);
-        }
         lists.DeleteByKey(name);
         lists.Add(name, name, description, "", "");
         lists.SaveToFile();
@@ -162,7 +273,7 @@ int Import(const std::vector<std::string>& args) {
     return r.refused.empty() ? kAllImported : kSomeRefused;
 }
 
-int Export(const std::vector<std::string>& args) {
+int Export(const std::vector<std::string>& args, const TUserPath& userPath) {
     if (args.size() != 2) throw TFailure("export : il faut le nom de la liste et le fichier");
     const std::string& name = args[0];
     const std::string& file = args[1];
@@ -181,7 +292,10 @@ int Export(const std::vector<std::string>& args) {
     if (!exchange::ExportFormatOf(file, format)) {
         throw TFailure("export : extension inconnue (.csv, .tsv ou .txt) : " + file);
     }
-    exchange::ExportList(list, file, format, labels.first, labels.second);
+    if (std::error_code ec; std::filesystem::is_directory(userPath(file), ec)) {
+        throw TFailure("export : " + file + " est un dossier, pas un fichier");
+    }
+    exchange::ExportList(list, userPath(file), format, labels.first, labels.second);
     return kAllImported;
 }
 
@@ -190,12 +304,21 @@ int Run(std::vector<std::string> args) {
         std::cout << kUsage;
         return kAllImported;
     }
+    // -C names the folder of the lists; the files to import and export stay
+    // relative to where the tool was started.
+    std::filesystem::path started;
     if (args.size() >= 2 && args[0] == "-C") {
         std::error_code ec;
+        started = std::filesystem::current_path(ec);
+        if (ec) throw TFailure("dossier courant inaccessible");
         std::filesystem::current_path(args[1], ec);
         if (ec) throw TFailure("dossier inaccessible : " + args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
+    const TUserPath userPath = [started](const std::string& file) {
+        const std::filesystem::path path(file);
+        return started.empty() || path.is_absolute() ? file : (started / path).string();
+    };
     if (args.empty()) throw TFailure("quelle commande ? (--help)");
     const std::string command = args[0];
     args.erase(args.begin());
@@ -227,10 +350,10 @@ int Run(std::vector<std::string> args) {
         }
     }
     if (command == "list" && args.empty()) return List();
-    if (command == "import") return Import(args);
-    if (command == "export") return Export(args);
+    if (command == "import") return Import(args, userPath);
+    if (command == "export") return Export(args, userPath);
     if (command == "stats") return learning_commands::Stats(args);
-    if (command == "reviews") return learning_commands::Reviews(args);
+    if (command == "reviews") return learning_commands::Reviews(args, userPath);
     if (command == "rebuild") return learning_commands::Rebuild(args);
     throw TFailure("commande inconnue : " + command + " (--help)");
 }

@@ -7,14 +7,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
-#include <unordered_map>
+#include <unordered_set>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "Cp1252.h"
+#include "Html.h"
 #include "Kvtml.h"
 #include "ListNames.h"
 #include "SysFile.h"
@@ -198,65 +205,98 @@ char AnkiSeparator(std::string_view value) {
 
 void AppendCodePoint(std::string& out, char32_t cp) { utf::Append(out, cp); }
 
-// Anki keeps fields as HTML: tags go (a line break becomes a blank) and
-// entities are decoded.
-std::string HtmlToText(std::string_view html) {
-    static const std::unordered_map<std::string_view, char32_t> kEntities = {
-        {"amp", U'&'},     {"lt", U'<'},      {"gt", U'>'},      {"quot", U'"'},
-        {"apos", U'\''},   {"nbsp", 0xA0},    {"eacute", 0xE9},  {"egrave", 0xE8},
-        {"ecirc", 0xEA},   {"agrave", 0xE0},  {"acirc", 0xE2},   {"ccedil", 0xE7},
-        {"ocirc", 0xF4},   {"ucirc", 0xFB},   {"ugrave", 0xF9},  {"icirc", 0xEE},
-        {"iuml", 0xEF},    {"euml", 0xEB},    {"uuml", 0xFC},    {"ouml", 0xF6},
-        {"auml", 0xE4},    {"szlig", 0xDF},   {"ntilde", 0xF1},  {"oelig", 0x153},
-        {"laquo", 0xAB},   {"raquo", 0xBB},   {"euro", 0x20AC},  {"hellip", 0x2026},
-        {"rsquo", 0x2019}, {"lsquo", 0x2018}, {"ndash", 0x2013}, {"mdash", 0x2014}};
-    std::string out;
-    std::size_t i = 0;
-    while (i < html.size()) {
-        const char c = html[i];
-        if (c == '<') {
-            const std::size_t close = html.find('>', i);
-            if (close == std::string_view::npos) {
-                out.append(html.substr(i));
-                break;
-            }
-            std::string tag = Lower(html.substr(i + 1, close - i - 1));
-            tag.erase(std::remove(tag.begin(), tag.end(), ' '), tag.end());
-            if (tag == "br" || tag == "br/") out += ' ';
-            i = close + 1;
-        } else if (c == '&') {
-            const std::size_t semi = html.find(';', i);
-            if (semi != std::string_view::npos && semi - i <= 10) {
-                const std::string_view name = html.substr(i + 1, semi - i - 1);
-                char32_t cp = 0;
-                if (name.size() > 1 && name[0] == '#') {
-                    const bool hex = name[1] == 'x' || name[1] == 'X';
-                    const std::string digits(name.substr(hex ? 2 : 1));
-                    if (!digits.empty() &&
-                        digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
-                            std::string::npos) {
-                        const unsigned long v = std::stoul(digits, nullptr, hex ? 16 : 10);
-                        cp = v > 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)
-                                 ? static_cast<char32_t>(v)
-                                 : 0xFFFD;
-                    }
-                } else if (const auto it = kEntities.find(name); it != kEntities.end()) {
-                    cp = it->second;
-                }
-                if (cp != 0) {
-                    AppendCodePoint(out, cp);
-                    i = semi + 1;
-                    continue;
-                }
-            }
-            out += c;
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
+// ---- Header lines ----
+
+// Lower case for ASCII and the Latin-1 capitals (U+00C0 to U+00DE), enough
+// for the names of the table below.
+std::string LowerLatin(std::string_view s) {
+    std::string out = Lower(s);
+    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i + 1]);
+        if (static_cast<unsigned char>(out[i]) == 0xC3 && b >= 0x80 && b <= 0x9E && b != 0x97)
+            out[i + 1] = static_cast<char>(b + 0x20);
     }
     return out;
+}
+
+// Languages' names and the usual titles of a word list's columns, in French,
+// English, German and Spanish: a first line made of them is a header.
+bool IsHeaderWord(std::string_view word) {
+    static const std::unordered_set<std::string_view> kWords = {
+        // Languages
+        "français", "anglais", "allemand", "espagnol", "italien", "portugais", "néerlandais",
+        "latin", "grec", "russe", "polonais", "tchèque", "suédois", "norvégien", "danois",
+        "finnois", "hongrois", "roumain", "turc", "arabe", "hébreu", "chinois", "japonais",
+        "coréen", "ukrainien", "croate", "serbe", "slovaque", "bulgare", "catalan", "breton",
+        "basque", "espéranto", "islandais", "irlandais", "gallois", "lituanien", "letton",
+        "estonien", "persan", "vietnamien", "hindi", "french", "english", "german", "spanish",
+        "italian", "portuguese", "dutch", "greek", "russian", "polish", "czech", "swedish",
+        "norwegian", "danish", "finnish", "hungarian", "romanian", "turkish", "arabic", "hebrew",
+        "chinese", "japanese", "korean", "ukrainian", "croatian", "serbian", "slovak",
+        "bulgarian", "esperanto", "icelandic", "irish", "welsh", "persian", "vietnamese",
+        "französisch", "englisch", "deutsch", "spanisch", "italienisch", "portugiesisch",
+        "niederländisch", "latein", "griechisch", "russisch", "polnisch", "tschechisch",
+        "schwedisch", "norwegisch", "dänisch", "finnisch", "ungarisch", "rumänisch", "türkisch",
+        "arabisch", "hebräisch", "chinesisch", "japanisch", "koreanisch", "ukrainisch",
+        "kroatisch", "francés", "inglés", "alemán", "español", "italiano", "portugués",
+        "neerlandés", "holandés", "latín", "griego", "ruso", "polaco", "checo", "sueco",
+        "noruego", "danés", "finlandés", "húngaro", "rumano", "turco", "árabe", "hebreo", "chino",
+        "japonés", "coreano", "ucraniano", "catalán", "português", "nederlands", "polski",
+        "русский", "ελληνικά", "українська",
+        // Column titles
+        "mot", "mots", "terme", "termes", "traduction", "traductions", "sens", "signification",
+        "définition", "commentaire", "commentaires", "remarque", "note", "notes", "exemple",
+        "exemples", "prononciation", "phonétique", "question", "réponse", "recto", "verso",
+        "vocabulaire", "expression", "phrase", "leçon", "numéro", "langue", "id", "word",
+        "words", "term", "terms", "translation", "translations", "meaning", "definition",
+        "comment", "comments", "example", "examples", "pronunciation", "phonetics", "answer",
+        "front", "back", "vocabulary", "sentence", "lesson", "number", "no", "nr", "language",
+        "native", "foreign", "source", "target", "wort", "wörter", "begriff", "übersetzung",
+        "bedeutung", "kommentar", "anmerkung", "notiz", "beispiel", "aussprache", "frage",
+        "antwort", "vorderseite", "rückseite", "vokabel", "vokabeln", "lektion", "nummer",
+        "sprache", "palabra", "palabras", "término", "traducción", "significado", "definición",
+        "comentario", "nota", "notas", "ejemplo", "pronunciación", "pregunta", "respuesta",
+        "vocabulario", "lección", "número", "idioma", "lengua"};
+    return kWords.count(word) > 0;
+}
+
+// "mot_latin", "Word 2", "German": words of the table, apart from digits and
+// punctuation.
+bool IsHeaderField(std::string_view field) {
+    const std::string lower = LowerLatin(field);
+    bool any = false;
+    std::size_t i = 0;
+    while (i < lower.size()) {
+        const auto c = static_cast<unsigned char>(lower[i]);
+        if (c < 0x80 && !(c >= 'a' && c <= 'z')) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < lower.size()) {
+            const auto d = static_cast<unsigned char>(lower[end]);
+            if (d < 0x80 && !(d >= 'a' && d <= 'z')) break;
+            ++end;
+        }
+        if (!IsHeaderWord(std::string_view(lower).substr(i, end - i))) return false;
+        any = true;
+        i = end;
+    }
+    return any;
+}
+
+bool IsHeader(const std::vector<std::string>& f, const TImportOptions& o) {
+    for (std::size_t i = 0; i + 1 < f.size(); ++i) {
+        if (f[i] == o.label1 && f[i + 1] == o.label2) return true;
+    }
+    if (f.size() >= 3 && f[2] == kCommentHeader) return true;
+    int words = 0;
+    for (const auto& field : f) {
+        if (field.empty()) continue;
+        if (!IsHeaderField(field)) return false;
+        ++words;
+    }
+    return words >= 2;
 }
 
 // ---- What a list can hold ----
@@ -269,8 +309,40 @@ std::string CodePointText(char32_t cp) {
     return buf;
 }
 
-// Why a field cannot go into a list as it is, or empty.
-std::string FieldFault(int field, std::string_view text) {
+// "U+010D « č »"; a control character is not shown.
+std::string CharacterText(char32_t cp) {
+    std::string text = CodePointText(cp == utf::kInvalid ? 0xFFFD : cp);
+    if (cp != utf::kInvalid && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
+        text += " « ";
+        AppendCodePoint(text, cp);
+        text += " »";
+    }
+    return text;
+}
+
+// The first character of `text` outside Windows-1252 (kInvalid for a
+// malformed byte), or 0 when there is none.
+char32_t FirstOutside(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const char32_t cp = utf::Decode(text, i);
+        if (cp == utf::kInvalid || cp1252::CodePointToByte(cp) < 0) return cp;
+    }
+    return 0;
+}
+
+struct TFault {
+    TReason kind = TReason::TooLong;
+    std::string text;  // without the field's name
+    bool charset = false;
+};
+
+// Why a field cannot go into a list as it is.
+std::optional<TFault> FieldFault(std::string_view text) {
     std::size_t chars = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -281,24 +353,48 @@ std::string FieldFault(int field, std::string_view text) {
         }
         const char32_t cp = utf::Decode(text, i);
         if (cp == utf::kInvalid || cp1252::CodePointToByte(cp) < 0) {
-            std::string shown;
-            if (cp != utf::kInvalid && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
-                shown = " « ";
-                AppendCodePoint(shown, cp);
-                shown += " »";
-            }
-            return std::string(kFieldNames[field]) + " : caractère " +
-                   CodePointText(cp == utf::kInvalid ? 0xFFFD : cp) + shown +
-                   " hors de Windows-1252, il serait enregistré comme « ? »";
+            return TFault{TReason::OutsideCharset,
+                          "caractère " + CharacterText(cp) +
+                              " hors de Windows-1252, il serait enregistré comme « ? »",
+                          true};
         }
         ++chars;
     }
     if (chars > static_cast<std::size_t>(kMaxTermLength)) {
-        return std::string(kFieldNames[field]) + " de plus de 253 caractères (" +
-               std::to_string(chars) + ")";
+        return TFault{TReason::TooLong,
+                      "de plus de 253 caractères (" + std::to_string(chars) + ")", false};
     }
-    return {};
+    return std::nullopt;
 }
+
+std::string TermFaultText(int field, const TFault& fault) {
+    return std::string(kFieldNames[field]) + (fault.charset ? " : " : " ") + fault.text;
+}
+
+// A term is one line in every edit: each line break (CRLF, CR or LF) and each
+// tab becomes one blank. True when there was one.
+bool BlankBreaks(std::string& text) {
+    // A loop of our own: find_first_of calls memchr for every byte.
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
+        return false;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    }
+    text = std::move(out);
+    return true;
+}
+
+// One pair's fields as read, with whether each held only an image or a sound.
+struct TFields {
+    std::array<std::string, 3> text;
+    std::array<bool, 3> media{};
+};
 
 class TChecker {
 public:
@@ -308,30 +404,56 @@ public:
         r_.pairs.reserve(records);
     }
 
-    void Offer(int line, std::string term1, std::string term2, std::string comment) {
-        if (term1.empty()) return Refuse(line, "premier mot vide");
-        if (term2.empty()) return Refuse(line, "deuxième mot vide");
-        const std::string* fields[3] = {&term1, &term2, &comment};
-        for (int f = 0; f < 3; ++f) {
-            std::string fault = FieldFault(f, *fields[f]);
-            if (!fault.empty()) return Refuse(line, std::move(fault));
+    void Offer(int line, TFields f) {
+        bool blanked = false;
+        for (auto& t : f.text) blanked = BlankBreaks(t) || blanked;
+        for (int k = 0; k < 2; ++k) {
+            if (!f.text[k].empty()) continue;
+            if (f.media[k]) {
+                return Refuse(line,
+                              std::string(kFieldNames[k]) + " : seulement une image ou un son",
+                              TReason::MediaOnly);
+            }
+            return Refuse(line, std::string(kFieldNames[k]) + " vide",
+                          k == 0 ? TReason::EmptyFirst : TReason::EmptySecond);
         }
+        for (int k = 0; k < 2; ++k) {
+            if (auto fault = FieldFault(f.text[k]))
+                return Refuse(line, TermFaultText(k, *fault), fault->kind);
+        }
+        std::string& term1 = f.text[0];
         if (o_.inList && o_.inList(term1)) {
-            return Refuse(line, term1 + " : existe déjà dans la liste");
+            return Refuse(line, term1 + " : existe déjà dans la liste", TReason::InList);
         }
         // Open addressing over the pairs' own first terms: no allocation per pair.
         std::size_t slot = std::hash<std::string_view>()(term1) & (slots_.size() - 1);
         for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
             const TPair& earlier = r_.pairs[slots_[slot] - 1];
             if (earlier.term1 == term1) {
-                return Refuse(line, term1 + " : déjà à la ligne " + std::to_string(earlier.line));
+                return Refuse(line, term1 + " : déjà à la ligne " + std::to_string(earlier.line),
+                              TReason::Duplicate);
             }
         }
-        r_.pairs.push_back({line, std::move(term1), std::move(term2), std::move(comment)});
+        // A comment the list cannot hold does not sink its pair.
+        if (auto fault = FieldFault(f.text[2])) {
+            Report(line, "commentaire non importé : " + fault->text, TReason::CommentLeftOut);
+            f.text[2].clear();
+        }
+        if (blanked) {
+            Report(line, "saut de ligne ou tabulation remplacé par un blanc",
+                   TReason::BlankForBreak);
+        }
+        r_.pairs.push_back(
+            {line, std::move(term1), std::move(f.text[1]), std::move(f.text[2])});
         slots_[slot] = static_cast<std::uint32_t>(r_.pairs.size());
     }
 
-    void Refuse(int line, std::string reason) { r_.refused.push_back({line, std::move(reason)}); }
+    void Refuse(int line, std::string reason, TReason kind) {
+        r_.refused.push_back({line, std::move(reason), kind});
+    }
+    void Report(int line, std::string text, TReason kind) {
+        r_.reports.push_back({line, std::move(text), kind});
+    }
 
 private:
     TImport& r_;
@@ -342,15 +464,119 @@ private:
 
 // ---- Encodings ----
 
-// The text as UTF-8, with the encoding it was found in.
-std::string DecodeText(std::string_view bytes, TEncoding& encoding) {
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-        // A BOM before bytes that are not UTF-8 is a mislabelled file; its
-        // bad bytes then show up as refused characters.
-        encoding = TEncoding::Utf8Bom;
-        return std::string(bytes);
+// Writes the UTF-8 of Windows-1252 `bytes` at `out`; returns its end.
+char* PutCp1252(char* out, std::string_view bytes) {
+    for (const char b : bytes) {
+        const auto& form = cp1252::kUtf8Forms[static_cast<unsigned char>(b)];
+        for (int k = 0; k < form[0]; ++k)
+            *out++ = static_cast<char>(form[static_cast<std::size_t>(k) + 1]);
     }
+    return out;
+}
+
+std::size_t Cp1252Size(std::string_view bytes) {
+    std::size_t size = 0;
+    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
+    return size;
+}
+
+void AppendCp1252(std::string& out, std::string_view bytes) {
+    const std::size_t at = out.size();
+    out.resize(at + Cp1252Size(bytes));
+    PutCp1252(out.data() + at, bytes);
+}
+
+std::string FromCp1252(std::string_view bytes) {
+    // Sized exactly from the table before decoding: a spreadsheet of some
+    // megabytes would otherwise take three times its size in memory first.
+    std::string text(Cp1252Size(bytes), '\0');
+    PutCp1252(text.data(), bytes);
+    return text;
+}
+
+// UTF-16 without a BOM: text files hold no zero bytes, but the ASCII of a
+// UTF-16 file (line ends and separators at least) has one in every unit, all
+// on the same side. Its line ends are whole units, and its first line holds
+// such zeros too: a UTF-8 file whose terms hold U+0000 (an export of a list
+// that holds it) has none before its first line end, the header.
+bool LooksLikeUtf16(std::string_view bytes, bool& littleEndian) {
+    const std::size_t n = std::min<std::size_t>(bytes.size(), 1 << 16) & ~std::size_t{1};
+    std::size_t even = 0, odd = 0;
+    for (std::size_t i = 0; i < n; i += 2) {
+        even += bytes[i] == '\0';
+        odd += bytes[i + 1] == '\0';
+    }
+    const std::size_t units = n / 2;
+    if (units == 0) return false;
+    littleEndian = odd > even;
+    const std::size_t on = std::max(even, odd), off = std::min(even, odd);
+    if (on * 16 < units || off * 20 > on) return false;
+    // The byte of a unit that ASCII fills, and the zero beside it.
+    const std::size_t low = littleEndian ? 0 : 1, high = 1 - low;
+    bool zeroOnFirstLine = false, lineEnded = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char b = bytes[i];
+        if (b == '\0' && i % 2 == high && !lineEnded) zeroOnFirstLine = true;
+        if (b != '\n' && b != '\r') continue;
+        // Every line end byte ends a line: no character outside Windows-1252
+        // holds one in UTF-16, so one that does not is no line end of UTF-16.
+        if (i % 2 != low || bytes[i - low + high] != '\0') return false;
+        lineEnded = true;
+    }
+    return zeroOnFirstLine;
+}
+
+// A UTF-8 file with some lines in Windows-1252 (pasted from elsewhere): each
+// line that is not UTF-8 is read as Windows-1252 and its number kept. Null
+// when no line shows UTF-8 of its own: the file is Windows-1252.
+std::optional<std::string> DecodeMixed(std::string_view bytes, bool utf8Known,
+                                       std::vector<int>& windowsLines) {
+    // Each line without its end, in order; a loop of our own, since
+    // find_first_of calls memchr for every byte.
+    auto forEachLine = [bytes](auto&& visit) {
+        std::size_t start = 0;
+        for (;;) {
+            std::size_t end = start;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+            if (!visit(start, end)) return;
+            if (end == bytes.size()) return;
+            start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2
+                                                                                                : 1);
+        }
+    };
+    bool utf8 = utf8Known;
+    if (!utf8) {
+        forEachLine([&](std::size_t start, std::size_t end) {
+            const std::string_view line = bytes.substr(start, end - start);
+            utf8 = std::any_of(line.begin(), line.end(),
+                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+                   utf::IsValidUtf8(line);
+            return !utf8;
+        });
+    }
+    if (!utf8) return std::nullopt;
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    std::size_t copied = 0;
+    int number = 0;
+    forEachLine([&](std::size_t start, std::size_t end) {
+        ++number;
+        const std::string_view line = bytes.substr(start, end - start);
+        if (!utf::IsValidUtf8(line)) {
+            text.append(bytes.substr(copied, start - copied));
+            AppendCp1252(text, line);
+            copied = end;
+            windowsLines.push_back(number);
+        }
+        return true;
+    });
+    text.append(bytes.substr(copied));
+    return text;
+}
+
+// The text as UTF-8, with the encoding it was found in.
+std::string DecodeText(std::string_view bytes, TEncoding& encoding,
+                       std::vector<int>& windowsLines) {
     if (StartsWith(bytes, "\xFF\xFE")) {
         encoding = TEncoding::Utf16LE;
         return utf::FromUtf16(bytes.substr(2), true);
@@ -359,23 +585,18 @@ std::string DecodeText(std::string_view bytes, TEncoding& encoding) {
         encoding = TEncoding::Utf16BE;
         return utf::FromUtf16(bytes.substr(2), false);
     }
-    if (utf::IsValidUtf8(bytes)) {
-        encoding = TEncoding::Utf8;
-        return std::string(bytes);
+    const bool bom = StartsWith(bytes, "\xEF\xBB\xBF");
+    if (bom) bytes.remove_prefix(3);
+    bool little = true;
+    if (!bom && LooksLikeUtf16(bytes, little)) {
+        encoding = little ? TEncoding::Utf16LE : TEncoding::Utf16BE;
+        return utf::FromUtf16(bytes, little);
     }
+    encoding = bom ? TEncoding::Utf8Bom : TEncoding::Utf8;
+    if (utf::IsValidUtf8(bytes)) return std::string(bytes);
+    if (auto mixed = DecodeMixed(bytes, bom, windowsLines)) return std::move(*mixed);
     encoding = TEncoding::Windows1252;
-    // Sized exactly from the table before decoding: a spreadsheet of some
-    // megabytes would otherwise take three times its size in memory first.
-    std::size_t size = 0;
-    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
-    std::string text(size, '\0');
-    char* out = text.data();
-    for (const char b : bytes) {
-        const auto& form = cp1252::kUtf8Forms[static_cast<unsigned char>(b)];
-        for (int k = 0; k < form[0]; ++k)
-            *out++ = static_cast<char>(form[static_cast<std::size_t>(k) + 1]);
-    }
-    return text;
+    return FromCp1252(bytes);
 }
 
 bool LooksLikeXml(std::string_view text) {
@@ -386,10 +607,51 @@ bool LooksLikeXml(std::string_view text) {
            StartsWith(text, "<!DOCTYPE kvtml");
 }
 
-bool IsHeader(const TRecord& rec, const TImportOptions& o) {
-    const auto& f = rec.fields;
-    if (f.size() >= 2 && f[0] == o.label1 && f[1] == o.label2) return true;
-    return f.size() >= 3 && f[2] == kCommentHeader;
+// ---- Columns ----
+
+// Rows looked at to suggest the columns and shown as the file's first rows.
+constexpr std::size_t kSampleRows = 50;
+constexpr std::size_t kShownRows = 8;
+
+bool IsWholeNumber(std::string_view s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return false;
+    s = s.substr(a, s.find_last_not_of(' ') - a + 1);
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first two columns that are not Anki's own and the one after them, past
+// a first column that holds only whole numbers (an id) or nothing.
+TColumns SuggestColumns(const std::vector<TRow>& rows, std::size_t from, int columnCount,
+                        const std::vector<int>& skip) {
+    // Under a header, the column's title says whether it is an id: a list
+    // exported with numbers as first terms comes back as it went.
+    static const std::unordered_set<std::string_view> kIdTitles = {
+        "", "id", "#", "nr", "no", "n°", "num", "number", "numéro", "nummer", "número",
+        "lesson", "leçon", "lektion", "lección", "index", "rang"};
+    std::vector<int> candidates;
+    for (int c = 0; c < std::max(columnCount, 2) || candidates.size() < 2; ++c) {
+        if (std::find(skip.begin(), skip.end(), c) == skip.end()) candidates.push_back(c);
+    }
+    const int first = candidates.front();
+    const auto k = static_cast<std::size_t>(first);
+    const bool idTitle = from == 0 || k >= rows.front().fields.size() ||
+                         kIdTitles.count(LowerLatin(rows.front().fields[k])) > 0;
+    const bool idColumn =
+        idTitle && from < rows.size() && columnCount - first >= 3 &&
+        std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
+                    [&](const TRow& row) {
+                        return k >= row.fields.size() || row.fields[k].empty() ||
+                               IsWholeNumber(row.fields[k]);
+                    });
+    if (idColumn) candidates.erase(candidates.begin());
+    return {candidates[0], candidates[1], candidates.size() > 2 ? candidates[2] : -1};
+}
+
+std::string FieldAt(std::vector<std::string>& fields, int column) {
+    return column >= 0 && static_cast<std::size_t>(column) < fields.size()
+               ? std::move(fields[static_cast<std::size_t>(column)])
+               : std::string();
 }
 
 void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
@@ -427,20 +689,63 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
         text = header.Rest();
     }
     if (r.separator == 0) r.separator = DetectSeparator(text);
+    const bool anki = r.format == TSourceFormat::Anki;
+
+    // Anki keeps fields as HTML; a sound is "[sound:...]" with HTML on or off.
+    auto decode = [&](TRecord& rec, std::vector<bool>* media) {
+        if (!anki) return;
+        for (std::size_t c = 0; c < rec.fields.size(); ++c) {
+            THtmlText t = html ? HtmlToText(rec.fields[c]) : WithoutSounds(rec.fields[c]);
+            if (media && t.media && t.text.empty()) {
+                media->resize(rec.fields.size());
+                (*media)[c] = true;
+            }
+            rec.fields[c] = std::move(t.text);
+        }
+    };
+
+    // The first rows: what the columns hold, to suggest which ones to read.
+    {
+        TRecordReader sample(text, r.separator, line);
+        TRecord rec;
+        std::vector<TRow> rows;
+        while (rows.size() < kSampleRows && sample.Next(rec)) {
+            if (rec.unterminated) break;
+            if (AllEmpty(rec)) continue;
+            decode(rec, nullptr);
+            r.columnCount = std::max(r.columnCount, static_cast<int>(rec.fields.size()));
+            rows.push_back({rec.line, rec.fields});
+        }
+        std::size_t from = 0;
+        if (!rows.empty() && !anki) {
+            r.headerLine = rows.front().line;
+            r.headerFound = IsHeader(rows.front().fields, o);
+            from = o.header == THeaderRule::Skip ||
+                           (o.header == THeaderRule::Detect && r.headerFound)
+                       ? 1
+                       : 0;
+        }
+        r.suggested = SuggestColumns(rows, from, r.columnCount, skipColumns);
+        rows.resize(std::min(rows.size(), kShownRows));
+        r.firstRows = std::move(rows);
+    }
+    r.columns = o.columns.value_or(r.suggested);
+    const int lastColumn = std::max({r.columns.first, r.columns.second, r.columns.comment});
 
     TRecordReader reader(text, r.separator, line);
     TRecord rec;
     bool first = true;
+    std::vector<bool> media;
     while (reader.Next(rec)) {
         if (rec.unterminated) {
             checker.Refuse(rec.line,
-                           "guillemet ouvert et jamais fermé : le reste du fichier est ignoré");
+                           "guillemet ouvert et jamais fermé : le reste du fichier est ignoré",
+                           TReason::Unclosed);
             break;
         }
         if (AllEmpty(rec)) continue;
-        if (first && r.format == TSourceFormat::Delimited) {
+        if (first && !anki) {
             first = false;
-            r.headerFound = IsHeader(rec, o);
             const bool skip =
                 o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound);
             if (skip) {
@@ -449,23 +754,28 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
             }
         }
         first = false;
-        std::vector<std::string>& terms = rec.fields;
-        if (!skipColumns.empty() || html) {
-            std::vector<std::string> kept;
-            for (std::size_t c = 0; c < rec.fields.size(); ++c) {
-                if (std::find(skipColumns.begin(), skipColumns.end(), static_cast<int>(c)) ==
+        media.clear();
+        decode(rec, &media);
+        for (std::size_t c = static_cast<std::size_t>(lastColumn) + 1; c < rec.fields.size(); ++c) {
+            if (!rec.fields[c].empty() &&
+                std::find(skipColumns.begin(), skipColumns.end(), static_cast<int>(c)) ==
                     skipColumns.end()) {
-                    kept.push_back(html ? HtmlToText(rec.fields[c]) : std::move(rec.fields[c]));
-                }
+                ++r.linesWithExtraColumns;
+                break;
             }
-            terms = std::move(kept);
         }
-        if (std::any_of(terms.begin() + std::min<std::size_t>(terms.size(), 3), terms.end(),
-                        [](const std::string& t) { return !t.empty(); })) {
-            ++r.linesWithExtraColumns;
+        TFields f;
+        const int cols[3] = {r.columns.first, r.columns.second, r.columns.comment};
+        for (int k = 0; k < 3; ++k) {
+            f.media[static_cast<std::size_t>(k)] =
+                cols[k] >= 0 && static_cast<std::size_t>(cols[k]) < media.size() &&
+                media[static_cast<std::size_t>(cols[k])];
+            // The same column chosen twice gives its text twice.
+            const int earlier = k > 0 && cols[k] == cols[0] ? 0 : k > 1 && cols[k] == cols[1] ? 1 : -1;
+            f.text[static_cast<std::size_t>(k)] =
+                earlier >= 0 ? f.text[static_cast<std::size_t>(earlier)] : FieldAt(rec.fields, cols[k]);
         }
-        terms.resize(std::max<std::size_t>(terms.size(), 3));
-        checker.Offer(rec.line, std::move(terms[0]), std::move(terms[1]), std::move(terms[2]));
+        checker.Offer(rec.line, std::move(f));
     }
 }
 
@@ -474,9 +784,9 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
     TChecker checker(r, o, doc.entries.size());
     r.title = doc.title;
     for (const auto& e : doc.entries) {
-        checker.Offer(e.line, e.term1, e.term2, e.comment);
+        checker.Offer(e.line, TFields{{e.term1, e.term2, e.comment}, {}});
     }
-    if (!doc.error.empty()) checker.Refuse(doc.errorLine, doc.error);
+    if (!doc.error.empty()) checker.Refuse(doc.errorLine, doc.error, TReason::Unreadable);
 }
 
 // ---- Export ----
@@ -519,22 +829,75 @@ private:
     std::size_t size_ = 0;
 };
 
-constexpr auto kSpecial = [] {
-    std::array<bool, 256> t{};
-    for (const unsigned char c : std::string_view("\"\r\n\t;,")) t[c] = true;
-    return t;
-}();
+// The bytes that make a field quoted wherever they are: a quote, a line
+// break, or any separator the reader might take for its own. All lie below 64.
+constexpr std::uint64_t kSpecial = (std::uint64_t{1} << '"') | (std::uint64_t{1} << '\r') |
+                                   (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\t') |
+                                   (std::uint64_t{1} << ';') | (std::uint64_t{1} << ',');
 
-// Quoted when the field holds a quote, a line break or any separator the
-// reader might take for its own, starts with "#" (Anki's header lines), or
-// has a blank at either end, which some programs trim from bare fields.
+bool AnySpecialBytewise(const char* p, std::size_t n) {
+    std::uint64_t hit = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(p[i]);
+        hit |= (kSpecial >> (c & 63)) & static_cast<std::uint64_t>(c < 64);
+    }
+    return hit != 0;
+}
+
+// True when a byte of [p, p + n) is special: sixteen at a time where the
+// processor can, since the export's cost is this check over every byte.
+bool AnySpecial(const char* p, std::size_t n) {
+#if defined(__SSE2__) || defined(_M_X64)
+    if (n >= 16) {
+        const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
+                      lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
+                      semicolon = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
+        auto test = [&](const char* at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i m = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab))),
+                _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, comma)));
+            return _mm_movemask_epi8(m) != 0;
+        };
+        for (std::size_t i = 0; i + 16 <= n; i += 16) {
+            if (test(p + i)) return true;
+        }
+        // The last sixteen bytes, overlapping what was checked: no read
+        // goes past the text.
+        return test(p + n - 16);
+    }
+#endif
+    return AnySpecialBytewise(p, n);
+}
+
+// A blank at either end, which some programs trim from bare fields, or a
+// "#" first (Anki's header lines).
+bool EndsNeedQuotes(std::string_view f) {
+    return !f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' ');
+}
+
+// Copies a field of a few bytes without a call: two fixed-size copies that
+// overlap in the middle, never reading past the field.
+void CopyField(char* out, const char* in, std::size_t n) {
+    if (n >= 16) {
+        std::memcpy(out, in, n);
+    } else if (n >= 8) {
+        std::memcpy(out, in, 8);
+        std::memcpy(out + n - 8, in + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(out, in, 4);
+        std::memcpy(out + n - 4, in + n - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+    }
+}
+
+// The field, quoted when it holds a special byte or EndsNeedQuotes.
 // Writes at most 2 x size + 2 bytes.
-char* PutField(char* out, std::string_view f) {
-    bool quote = !f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' ');
-    for (std::size_t i = 0; i < f.size() && !quote; ++i)
-        quote = kSpecial[static_cast<unsigned char>(f[i])];
-    if (!quote) {
-        std::memcpy(out, f.data(), f.size());
+char* PutField(char* out, std::string_view f, bool special) {
+    if (!special && !EndsNeedQuotes(f)) {
+        CopyField(out, f.data(), f.size());
         return out + f.size();
     }
     *out++ = '"';
@@ -546,23 +909,57 @@ char* PutField(char* out, std::string_view f) {
     return out;
 }
 
+// Copies n bytes of a text readable up to `end` in moves of sixteen bytes,
+// which may write up to fifteen bytes past the field: AppendRow reserves the
+// room, and what follows overwrites them.
+char* MoveField(char* out, const char* in, std::size_t n, const char* end) {
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) std::memcpy(out + i, in + i, 16);
+    if (i < n) {
+        if (end - (in + i) >= 16) {
+            std::memcpy(out + i, in + i, 16);
+        } else {
+            CopyField(out + i, in + i, n - i);
+        }
+    }
+    return out + n;
+}
+
 void AppendRow(TOutput& out, std::string_view a, std::string_view b, std::string_view c, char sep,
-               std::string_view eol) {
-    char* p = out.Reserve(2 * (a.size() + b.size() + c.size()) + 8 + eol.size());
-    p = PutField(p, a);
-    *p++ = sep;
-    p = PutField(p, b);
-    *p++ = sep;
-    p = PutField(p, c);
-    std::memcpy(p, eol.data(), eol.size());
-    out.Commit(p + eol.size());
+               bool crlf) {
+    const std::size_t total = a.size() + b.size() + c.size();
+    char* p = out.Reserve(2 * total + 24);
+    // A record's texts lie one after the other in memory: the three fields
+    // are checked in one span, and copied from it in moves of sixteen bytes.
+    // Only a row that holds a special byte, rare in a word list, is checked
+    // field by field.
+    const bool together = b.data() == a.data() + a.size() && c.data() == b.data() + b.size();
+    const bool any = !together || AnySpecial(a.data(), total);
+    if (!any && !EndsNeedQuotes(a) && !EndsNeedQuotes(b) && !EndsNeedQuotes(c)) {
+        const char* end = a.data() + total;
+        p = MoveField(p, a.data(), a.size(), end);
+        *p++ = sep;
+        p = MoveField(p, b.data(), b.size(), end);
+        *p++ = sep;
+        p = MoveField(p, c.data(), c.size(), end);
+    } else {
+        p = PutField(p, a, any && AnySpecial(a.data(), a.size()));
+        *p++ = sep;
+        p = PutField(p, b, any && AnySpecial(b.data(), b.size()));
+        *p++ = sep;
+        p = PutField(p, c, any && AnySpecial(c.data(), c.size()));
+    }
+    if (crlf) *p++ = '\r';
+    *p++ = '\n';
+    out.Commit(p);
 }
 
 }  // namespace
 
 TImport ReadList(std::string_view bytes, const TImportOptions& options) {
     TImport r;
-    const std::string text = DecodeText(bytes, r.encoding);
+    std::vector<int> windowsLines;
+    const std::string text = DecodeText(bytes, r.encoding, windowsLines);
     if (LooksLikeXml(text)) {
         r.format = TSourceFormat::Kvtml;
         ReadKvtml(bytes, r, options);
@@ -573,12 +970,51 @@ TImport ReadList(std::string_view bytes, const TImportOptions& options) {
                    ? TSourceFormat::Anki
                    : TSourceFormat::Delimited;
     ReadDelimited(text, r, options);
+    r.windows1252Lines = static_cast<int>(windowsLines.size());
+    if (!windowsLines.empty()) {
+        for (const int line : windowsLines)
+            r.reports.push_back({line, "ligne lue en Windows-1252 : elle n'est pas en UTF-8",
+                                 TReason::Windows1252Line});
+        std::stable_sort(r.reports.begin(), r.reports.end(),
+                         [](const TLineNote& a, const TLineNote& b) { return a.line < b.line; });
+    }
     return r;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+std::vector<TReasonCount> CountByReason(const std::vector<TLineNote>& notes) {
+    static const char* const kTitles[] = {
+        "premier mot vide",
+        "deuxième mot vide",
+        "texte de plus de 253 caractères",
+        "caractère hors de Windows-1252",
+        "image ou son seul",
+        "premier mot déjà dans la liste",
+        "premier mot en double dans le fichier",
+        "guillemet jamais fermé",
+        "fichier illisible",
+        "commentaire non importé",
+        "saut de ligne ou tabulation remplacé par un blanc",
+        "ligne lue en Windows-1252",
+    };
+    constexpr std::size_t kKinds = std::size(kTitles);
+    std::array<int, kKinds> counts{};
+    for (const auto& n : notes) ++counts[static_cast<std::size_t>(n.kind)];
+    std::vector<TReasonCount> out;
+    for (std::size_t k = 0; k < kKinds; ++k) {
+        if (counts[k] > 0) out.push_back({static_cast<TReason>(k), kTitles[k], counts[k]});
+    }
+    return out;
+}
+
+std::string ReadFileBytes(const std::string& path, std::string_view shownAs) {
+    const std::string shown(shownAs.empty() ? std::string_view(path) : shownAs);
+    // A folder opens as a stream on some systems, and reports a size that is no size.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error("Impossible de lire le fichier " + shown + " : c'est un dossier");
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw std::runtime_error("Impossible de lire le fichier " + path);
+    if (!in) throw std::runtime_error("Impossible de lire le fichier " + shown);
     const std::streamoff size = in.tellg();
     std::string bytes;
     if (size > 0) {
@@ -592,7 +1028,7 @@ std::string ReadFileBytes(const std::string& path) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (in.bad() || (size > 0 && in.gcount() != size)) {
-        throw std::runtime_error("Impossible de lire le fichier " + path);
+        throw std::runtime_error("Impossible de lire le fichier " + shown);
     }
     return bytes;
 }
@@ -608,22 +1044,16 @@ void Build(TInfos& list, TExportFormat format, std::string_view label1, std::str
            TOutput::TSink sink) {
     const bool csv = format == TExportFormat::Csv;
     const char sep = csv ? ';' : '\t';
-    const std::string_view eol = csv ? "\r\n" : "\n";
     TOutput out(static_cast<std::size_t>(list.Count()) * 48 + 4096, std::move(sink));
     if (csv) {
         constexpr std::string_view kBom = "\xEF\xBB\xBF";
         out.Commit(std::copy(kBom.begin(), kBom.end(), out.Reserve(kBom.size())));
     }
-    AppendRow(out, label1, label2, kCommentHeader, sep, eol);
-    // The walk moves the list's cursor; it is put back where it was.
-    const int position = list.Position();
-    list.Rewind();
-    while (list.Next()) {
-        const TInfoPtr rec = list.Current();
-        AppendRow(out, rec->Term1(), rec->Term2(), rec->Comment(), sep, eol);
+    AppendRow(out, label1, label2, kCommentHeader, sep, csv);
+    for (int i = 0, n = list.Count(); i < n; ++i) {
+        const TInfo& rec = list.At(i);
+        AppendRow(out, rec.Term1(), rec.Term2(), rec.Comment(), sep, csv);
     }
-    list.Rewind();
-    for (int i = 0; i < position; ++i) list.Next();
     out.Flush();
 }
 
@@ -662,13 +1092,57 @@ bool ExportFormatOf(std::string_view fileName, TExportFormat& format) {
 
 std::string NewListNameRefusal(std::string_view name) {
     if (name.empty()) return "Le nom de la liste est vide";
+    // The list of lists holds names in Windows-1252: a character outside it
+    // would be stored as "?", and the list lost to its own file.
+    if (const char32_t cp = FirstOutside(name)) {
+        return "Caractère " + CharacterText(cp) +
+               " hors de Windows-1252 : une liste ne peut pas porter ce nom";
+    }
     return std::string(ListNameRefusal(CheckNewListName(name)));
+}
+
+std::string DefaultListName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+    // Browsers name a second download "Vokabeln (1).csv": the brackets and
+    // whatever else a name cannot take go, and the blanks left close up.
+    std::string name;
+    bool blank = false;
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || u < 0x20 || u == 0x7F ||
+            std::string_view(R"(\/:*?"<>|)").find(c) != std::string_view::npos) {
+            continue;
+        }
+        if (c == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !name.empty()) name += ' ';
+        blank = false;
+        name += c;
+    }
+    return name.empty() ? std::string(path) : name;
 }
 
 std::string ImportedDescription(std::string_view fileName) {
     const std::size_t slash = fileName.find_last_of("/\\");
     if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
     return "Importée de " + std::string(fileName);
+}
+
+std::string StoredDescription(std::string_view description) {
+    return FitText(description, static_cast<std::size_t>(kMaxTermLength));
+}
+
+std::string DescriptionChange(std::string_view description) {
+    const std::string stored = StoredDescription(description);
+    if (stored == description) return {};
+    const char32_t cp = FirstOutside(description);
+    return cp != 0 ? "caractère " + CharacterText(cp) + " hors de Windows-1252 remplacé par « ? »"
+                   : std::string("coupée à 253 caractères");
 }
 
 std::string EncodingName(TEncoding encoding) {

@@ -1,8 +1,11 @@
-// Any bytes as a word list file to import. Whatever is accepted is what a list
-// can hold: a first and a second term, each field at most 253 characters of
-// Windows-1252, no first term twice; every refused line has a reason and a
-// line number; and exporting what was accepted, then importing the export,
-// gives back exactly the same pairs, in CSV and in tab-separated text.
+// Any bytes as a word list file to import, with the columns, and whether the
+// first line is a header, taken from the first byte. Whatever is accepted is
+// what a list can hold: a first and a second term, each field at most 253
+// characters of Windows-1252 on one line (no line break, no tab), no first
+// term twice; every refused or changed line has a reason and a line number;
+// and exporting what was accepted, then importing the export as it comes,
+// gives back exactly the same pairs, in CSV and in tab-separated text, with
+// nothing refused or changed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +26,7 @@ void Check(bool ok) {
 bool Holdable(const std::string& text) {
     const std::string bytes = Utf8ToCp1252(text);
     return bytes.size() <= static_cast<std::size_t>(exchange::kMaxTermLength) &&
-           Cp1252ToUtf8(bytes) == text;
+           Cp1252ToUtf8(bytes) == text && text.find_first_of("\r\n\t") == std::string::npos;
 }
 
 std::vector<exchange::TPair> Terms(std::vector<exchange::TPair> pairs) {
@@ -34,8 +37,16 @@ std::vector<exchange::TPair> Terms(std::vector<exchange::TPair> pairs) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    exchange::TImportOptions options;
+    if (size > 0 && (data[0] & 0x80) != 0) {
+        // Columns 0 to 3 each, the comment also none.
+        options.columns =
+            exchange::TColumns{data[0] & 3, (data[0] >> 2) & 3, ((data[0] >> 4) & 3) - 1};
+        options.header =
+            (data[0] & 0x40) != 0 ? exchange::THeaderRule::Skip : exchange::THeaderRule::Keep;
+    }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const exchange::TImport r = exchange::ReadList(bytes);
+    const exchange::TImport r = exchange::ReadList(bytes, options);
     std::unordered_set<std::string> keys;
     for (const auto& p : r.pairs) {
         Check(!p.term1.empty() && !p.term2.empty());
@@ -43,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(keys.insert(p.term1).second);
         Check(p.line >= 1);
     }
-    for (const auto& refused : r.refused) Check(refused.line >= 1 && !refused.reason.empty());
+    for (const auto* notes : {&r.refused, &r.reports}) {
+        for (const auto& note : *notes) Check(note.line >= 1 && !note.reason.empty());
+    }
 
     // A store that is never saved: its file name only has to be missing.
     TInfos list("/nonexistent/import_fuzzer.vqz");
@@ -51,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto format : {exchange::TExportFormat::Csv, exchange::TExportFormat::Tsv}) {
         const exchange::TImport back =
             exchange::ReadList(exchange::WriteList(list, format, "Français", "Autre langue...."));
-        Check(back.refused.empty());
+        Check(back.refused.empty() && back.reports.empty());
         Check(back.headerSkipped);
         Check(Terms(back.pairs) == Terms(r.pairs));
     }

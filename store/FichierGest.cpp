@@ -35,11 +35,6 @@ EListError::EListError(int index)
 
 // ---------------------------------------------------------------------------
 
-std::string_view TInfo::Field(int i) const {
-    const std::size_t begin = i == 0 ? 0 : end_[i - 1];
-    return {text_ + begin, end_[i] - begin};
-}
-
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -52,7 +52,11 @@ public:
 
 private:
     friend class TInfos;
-    std::string_view Field(int i) const;
+    // Inline: an export reads three fields of every record.
+    std::string_view Field(int i) const {
+        const std::size_t begin = i == 0 ? 0 : end_[i - 1];
+        return {text_ + begin, static_cast<std::size_t>(end_[i] - begin)};
+    }
 
     const char* text_ = nullptr;
     std::uint16_t end_[5] = {};
@@ -75,6 +79,9 @@ public:
     bool Next();
     bool Previous();
     TInfoPtr Current() const;
+    // The record at `index` (from 0), for a walk that moves no cursor and
+    // shares no record.
+    const TInfo& At(int index) const { return *items_[static_cast<std::size_t>(index)]; }
 
     bool Exists(std::string_view key) const;
     TInfoPtr Find(std::string_view key) const;

@@ -735,7 +735,7 @@ void TForm1::Importeruneliste1Click(TObject*) {
     // open list in memory, which would otherwise hold pairs that the journal
     // knows nothing of if the save failed. The open list is written first, so
     // that its file holds its newest pairs, and is read again below.
-    const std::string name = Form5->Edit1.Text();
+    const std::string name = Form5->Name();
     const std::string description = Form5->Edit2.Text();
     const auto& pairs = Form5->Result.pairs;
     const bool intoOpenList = name == OpenListName();

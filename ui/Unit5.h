@@ -1,10 +1,12 @@
-// The import dialog: what a file will bring into a list (how it was read, the
-// first pairs as they will be stored, the lines refused and why), and the
-// list it goes to. It writes nothing: "Importer" checks the name and closes
-// with Accepted set; the main window does the import.
+// The import dialog: what a file will bring into a list (how it was read, its
+// first rows with numbered columns and the columns taken as terms, the first
+// pairs as they will be stored, the lines refused and changed, counted by
+// reason), and the list it goes to. It writes nothing: "Importer" checks the
+// name and closes with Accepted set; the main window does the import.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,16 +23,28 @@ public:
     TLabel Label2;
     TLabel Label3;
     TLabel Label4;
+    TLabel Label10;
+    TStringGrid StringGrid1;
+    TLabel Label11;
+    TLabel Label12;
+    TLabel Label13;
+    TLabel Label14;
+    TDropDownList ComboBox1;  // first term's column
+    TDropDownList ComboBox2;  // second term's column
+    TDropDownList ComboBox3;  // comment's column, or none
     TCheckBox CheckBox1;
     TLabel Label5;
     TListBox ListBox1;
     TLabel Label6;
     TLabel Label7;
     TListBox ListBox2;
+    TLabel Label15;
+    TListBox ListBox3;
     TLabel Label8;
     TEdit Edit1;
     TLabel Label9;
     TEdit Edit2;
+    TLabel Label16;
     TButton Button1;
     TButton Button2;
 
@@ -46,18 +60,25 @@ public:
                     const std::string& label2);
 
     // After the dialog: true when "Importer" was pressed and the name and the
-    // pairs were accepted; then Result holds the pairs for the list Edit1 names.
+    // pairs were accepted; then Result holds the pairs for the list Name()
+    // names, and Edit2 its description.
     bool Accepted = false;
     exchange::TImport Result;
+    // The list's name: Edit1's text, or the file's own name while Edit1
+    // shows it (with "?" for what an edit cannot show).
+    std::string Name() const;
 
     void CheckBox1Click(TObject* Sender);
+    void ColumnChange(TObject* Sender);
     void Edit1Change(TObject* Sender);
+    void Edit2Change(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
 
 private:
     void Read();
     void ShowResult();
+    void ShowColumns();
     // The list the name designates, when it has pairs already: its file exists
     // or it is the open list. Empty for a new, empty list.
     std::string TargetOf(const std::string& name) const;
@@ -66,5 +87,8 @@ private:
     std::string bytes_;
     std::string label1_, label2_;
     std::string target_;
+    std::string nameFromFile_, shownName_;
+    std::string shownDescription_;
     exchange::THeaderRule header_ = exchange::THeaderRule::Detect;
+    std::optional<exchange::TColumns> columns_;
 };

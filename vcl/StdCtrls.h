@@ -1,4 +1,5 @@
-// Two more of the framework's standard controls: the check box and the list box.
+// More of the framework's standard controls: the check box, the list box, the
+// drop-down list and the string grid.
 #pragma once
 
 #include <string>
@@ -29,4 +30,38 @@ public:
     std::string Item(int index) const;
     void Add(std::string_view item);
     void Clear();
+};
+
+// A drop-down list of fixed items: the user picks one, and types nothing.
+class TDropDownList : public TControl {
+public:
+    explicit TDropDownList(TWinControl* parent);
+
+    int Count() const;
+    std::string Item(int index) const;
+    void Add(std::string_view item);
+    void Clear();
+    int ItemIndex() const;
+    // Selects without running OnChange; -1 selects nothing.
+    void SetItemIndex(int index);
+
+    // The user picked an item.
+    TNotifyEvent OnChange;
+};
+
+// A read-only table of texts, its columns and rows titled.
+class TStringGrid : public TControl {
+public:
+    explicit TStringGrid(TWinControl* parent);
+
+    int ColCount() const;
+    int RowCount() const;
+    // Empties the table and gives it this many columns and rows.
+    void SetSize(int cols, int rows);
+    std::string Cell(int col, int row) const;
+    void SetCell(int col, int row, std::string_view text);
+    std::string ColumnTitle(int col) const;
+    void SetColumnTitle(int col, std::string_view title);
+    std::string RowTitle(int row) const;
+    void SetRowTitle(int row, std::string_view title);
 };

@@ -19,8 +19,11 @@ void PrintTo(const TPair& p, std::ostream* os) {
     *os << "{" << p.line << ", \"" << p.term1 << "\", \"" << p.term2 << "\", \"" << p.comment
         << "\"}";
 }
-void PrintTo(const TRefusedLine& r, std::ostream* os) {
+void PrintTo(const TLineNote& r, std::ostream* os) {
     *os << "{" << r.line << ", \"" << r.reason << "\"}";
+}
+void PrintTo(const TColumns& c, std::ostream* os) {
+    *os << "{" << c.first << ", " << c.second << ", " << c.comment << "}";
 }
 }  // namespace exchange
 
@@ -54,11 +57,15 @@ struct TFixtureCase {
     char separator;
     bool headerSkipped;
     int extraColumns;
+    TColumns columns;
     std::vector<TPair> pairs;
-    std::vector<TRefusedLine> refused;
+    std::vector<TLineNote> refused;
+    std::vector<TLineNote> reports;
 };
 
 const std::string kOutside = " hors de Windows-1252, il serait enregistré comme « ? »";
+const std::string kBlanked = "saut de ligne ou tabulation remplacé par un blanc";
+const std::string kWindows = "ligne lue en Windows-1252 : elle n'est pas en UTF-8";
 
 const TFixtureCase kFixtures[] = {
     {"excel-fr.csv",
@@ -67,58 +74,150 @@ const TFixtureCase kFixtures[] = {
      ';',
      true,
      0,
+     {0, 1, 2},
      {{2, "maison", "house", ""},
       {3, "été", "summer", "saison"},
       {4, "pomme; poire", "apple; pear", "fruits"},
-      {5, "cœur", "heart", "deux\nlignes"},
+      {5, "cœur", "heart", "deux lignes"},
       {8, "chat", "cat", ""},
       {10, "€uro", "euro", "1,5 € \"environ\""}},
-     {{7, "premier mot vide"}, {9, "chat : déjà à la ligne 8"}}},
+     {{7, "premier mot vide"}, {9, "chat : déjà à la ligne 8"}},
+     {{5, kBlanked}}},
     {"libreoffice.csv",
      TSourceFormat::Delimited,
      TEncoding::Utf8,
      ',',
      true,
      0,
+     {0, 1, 2},
      {{2, "bonjour", "hello, hi", ""},
       {3, "dit \"oui\"", "said yes", "note"},
       {4, "naïve", "naive", ""},
       {6, " espace ", "  blank ", ""}},
-     {{5, "premier mot : caractère U+044F « я »" + kOutside}}},
+     {{5, "premier mot : caractère U+044F « я »" + kOutside}},
+     {}},
     {"excel-unicode.txt",
      TSourceFormat::Delimited,
      TEncoding::Utf16LE,
      '\t',
      false,
      0,
-     {{1, "chien", "dog", ""}, {2, "œuf", "egg", "petit déjeuner"}, {4, "a\tb", "quoted tab", ""}},
-     {{3, "premier mot : caractère U+65E5 « 日 »" + kOutside}}},
+     {0, 1, 2},
+     {{1, "chien", "dog", ""}, {2, "œuf", "egg", "petit déjeuner"}, {4, "a b", "quoted tab", ""}},
+     {{3, "premier mot : caractère U+65E5 « 日 »" + kOutside}},
+     {{4, kBlanked}}},
     {"mac-cr.tsv",
      TSourceFormat::Delimited,
      TEncoding::Utf8,
      '\t',
      false,
      1,
+     {0, 1, 2},
      {{1, "un", "one", ""}, {3, "deux", "two", ""}, {5, "trois", "three", "extra"}},
-     {{4, "premier mot vide"}}},
+     {{4, "premier mot vide"}},
+     {}},
     {"anki-notes.txt",
      TSourceFormat::Anki,
      TEncoding::Utf8,
      '\t',
      false,
      0,
+     {2, 3, 4},
      {{6, "le chat", "the cat", "un <animal>"},
       {7, "la maison", "the house home", ""},
       {8, "l'été", "summer\u00A0time", ""}},
-     {{9, "premier mot vide"}}},
+     {{9, "premier mot vide"}},
+     {}},
     {"animaux.kvtml",
      TSourceFormat::Kvtml,
      TEncoding::Utf8,
      0,
      false,
      0,
+     {0, 1, 2},
      {{13, "le chien", "the dog", "fidèle"}, {17, "le chat & la souris", "cat & mouse", "idiom"}},
-     {{22, "premier mot vide"}}},
+     {{22, "premier mot vide"}},
+     {}},
+    // A first column of ids is skipped.
+    {"id-column.csv",
+     TSourceFormat::Delimited,
+     TEncoding::Windows1252,
+     ';',
+     false,
+     0,
+     {1, 2, -1},
+     {{1, "être", "to be", ""}, {2, "avoir", "to have", ""}, {3, "aller", "to go", ""}},
+     {{4, "être : déjà à la ligne 1"}},
+     {}},
+    // Phonetic symbols in the comments do not sink their pairs.
+    {"phonetics.tsv",
+     TSourceFormat::Delimited,
+     TEncoding::Utf8,
+     '\t',
+     false,
+     0,
+     {0, 1, 2},
+     {{1, "Haus", "maison", ""}, {2, "Baum", "arbre", "[baum]"}, {3, "Kind", "enfant", ""}},
+     {{4, "premier mot vide"}},
+     {{1, "commentaire non importé : caractère U+028A « ʊ »" + kOutside},
+      {3, "commentaire non importé : caractère U+026A « ɪ »" + kOutside}}},
+    {"latin-header.csv",
+     TSourceFormat::Delimited,
+     TEncoding::Utf8,
+     ';',
+     true,
+     0,
+     {0, 1, -1},
+     {{2, "rosa", "rose", ""}, {3, "lupus", "loup", ""}},
+     {},
+     {}},
+    {"utf16-no-bom.txt",
+     TSourceFormat::Delimited,
+     TEncoding::Utf16LE,
+     '\t',
+     false,
+     0,
+     {0, 1, -1},
+     {{1, "chien", "dog", ""}, {2, "œuf", "egg", ""}},
+     {{3, "premier mot : caractère U+0441 « с »" + kOutside}},
+     {}},
+    {"mixed-encoding.csv",
+     TSourceFormat::Delimited,
+     TEncoding::Utf8,
+     ';',
+     false,
+     0,
+     {0, 1, -1},
+     {{1, "Bäckerei", "boulangerie", ""},
+      {2, "Brötchen", "petit pain", ""},
+      {3, "Straße", "rue", ""},
+      {4, "Käse", "fromage", ""}},
+     {},
+     {{2, kWindows}, {4, kWindows}}},
+    // Entities, blocks, images and sounds, through an HTML parser.
+    {"anki-html.txt",
+     TSourceFormat::Anki,
+     TEncoding::Utf8,
+     '\t',
+     false,
+     0,
+     {0, 1, -1},
+     {{3, "un deux", "one two", ""},
+      {4, "École", "árbol Ärger", ""},
+      {7, "chat chien", "cat dog", ""}},
+     {{5, "premier mot : seulement une image ou un son"},
+      {6, "deuxième mot : seulement une image ou un son"}},
+     {}},
+    {"Vokabeln (1).csv",
+     TSourceFormat::Delimited,
+     TEncoding::Utf8,
+     ';',
+     true,
+     0,
+     {0, 1, -1},
+     {{2, "Haus", "maison", ""}, {3, "Baum Bäume", "arbre", ""}},
+     {},
+     {{3, kBlanked}}},
 };
 
 TEST(ReadList, RealWorldFilesGiveTheirPairsAndReportEveryRefusedLine) {
@@ -130,8 +229,12 @@ TEST(ReadList, RealWorldFilesGiveTheirPairsAndReportEveryRefusedLine) {
         EXPECT_EQ(r.separator, c.separator);
         EXPECT_EQ(r.headerSkipped, c.headerSkipped);
         EXPECT_EQ(r.linesWithExtraColumns, c.extraColumns);
+        if (c.format != TSourceFormat::Kvtml) {
+            EXPECT_EQ(r.columns, c.columns);
+        }
         EXPECT_EQ(r.pairs, c.pairs);
         EXPECT_EQ(r.refused, c.refused);
+        EXPECT_EQ(r.reports, c.reports);
     }
 }
 
@@ -159,10 +262,10 @@ TEST(ReadList, WhatAListCannotHoldIsRefusedWithItsReason) {
          t253 + "\tx\n" + c253 + "\ty\nb\t" + c253 + "é\n",
          {{1, t253, "x", ""}, {2, c253, "y", ""}},
          {{3, "deuxième mot de plus de 253 caractères (254)"}}},
-        {"long comment",
+        {"a long comment is left out, not its pair",
          "a\tb\t" + t253 + "b\n",
-         {},
-         {{1, "commentaire de plus de 253 caractères (254)"}}},
+         {{1, "a", "b", ""}},
+         {}},
         {"empty second term", "a\t\tc\n", {}, {{1, "deuxième mot vide"}}},
         {"blank terms are text", " \t \n", {{1, " ", " ", ""}}, {}},
         {"control character outside the set",
@@ -181,9 +284,13 @@ TEST(ReadList, WhatAListCannotHoldIsRefusedWithItsReason) {
          "a\tb\n\"c\td\ne\tf\n",
          {{1, "a", "b", ""}},
          {{2, "guillemet ouvert et jamais fermé : le reste du fichier est ignoré"}}},
-        {"a quoted line break counts its lines",
+        {"a quoted line break counts its lines and becomes a blank",
          "\"a\r\nb\"\tx\r\n\r\nc\ty\r\n",
-         {{1, "a\r\nb", "x", ""}, {4, "c", "y", ""}},
+         {{1, "a b", "x", ""}, {4, "c", "y", ""}},
+         {}},
+        {"each break and tab is one blank",
+         "\"a\r\rb\n\nc\td\"\tx\n",
+         {{1, "a  b  c d", "x", ""}},
          {}},
         {"rows of empty cells are blank lines",
          "a;b\n;;\n;\nc;d\n",
@@ -199,6 +306,74 @@ TEST(ReadList, WhatAListCannotHoldIsRefusedWithItsReason) {
     }
 }
 
+TEST(ReadList, ColumnsAreSuggestedAndCanBeChosen) {
+    // Lesson number, pronunciation, then the terms: the user's choice.
+    const std::string lessons = "0.01;[e:tr];être;to be;verbe\n0.01;[a:vwar];avoir;to have;\n";
+    const TImport suggested = ReadList(lessons);
+    EXPECT_EQ(suggested.columnCount, 5);
+    EXPECT_EQ(suggested.suggested, (TColumns{0, 1, 2}));
+    EXPECT_EQ(suggested.refused.size(), 1u);
+    ASSERT_EQ(suggested.firstRows.size(), 2u);
+    EXPECT_EQ(suggested.firstRows[0].fields,
+              (std::vector<std::string>{"0.01", "[e:tr]", "être", "to be", "verbe"}));
+
+    TImportOptions o;
+    o.columns = TColumns{2, 3, 4};
+    const TImport chosen = ReadList(lessons, o);
+    EXPECT_EQ(chosen.pairs, (std::vector<TPair>{{1, "être", "to be", "verbe"},
+                                                {2, "avoir", "to have", ""}}));
+    EXPECT_EQ(chosen.suggested, (TColumns{0, 1, 2}));
+    o.columns = TColumns{3, 2, -1};  // any order, no comment
+    EXPECT_EQ(ReadList(lessons, o).pairs.front(), (TPair{1, "to be", "être", ""}));
+    o.columns = TColumns{2, 7, -1};  // a column the line lacks is empty
+    EXPECT_EQ(ReadList(lessons, o).refused.front().reason, "deuxième mot vide");
+
+    // Whole numbers first are an id, after a header too; numbers as the only
+    // first of two columns are terms.
+    EXPECT_EQ(ReadList("Nr;Wort;Mot\n1;Haus;maison\n;Baum;arbre\n").columns, (TColumns{1, 2, -1}));
+    EXPECT_EQ(ReadList("1;un\n2;deux\n").pairs.size(), 2u);
+    // Anki's own columns are never suggested; an id after them is skipped.
+    EXPECT_EQ(ReadList("#separator:tab\n#guid column:1\nabc\t1\tun\tone\n").pairs,
+              (std::vector<TPair>{{3, "un", "one", ""}}));
+}
+
+TEST(ReadList, RefusalsAndReportsAreCountedByReason) {
+    const TImport r = ReadList(";x\n;y\na\t\nb;c;\xC9\xB8\na;d\n\"e\nf\";g\n");
+    EXPECT_EQ(CountByReason(r.refused),
+              (std::vector<TReasonCount>{{TReason::EmptyFirst, "premier mot vide", 2},
+                                         {TReason::EmptySecond, "deuxième mot vide", 1}}));
+    EXPECT_EQ(CountByReason(r.reports),
+              (std::vector<TReasonCount>{
+                  {TReason::CommentLeftOut, "commentaire non importé", 1},
+                  {TReason::BlankForBreak, "saut de ligne ou tabulation remplacé par un blanc", 1}}));
+}
+
+TEST(ListNames, NamesAndDescriptionsAreCheckedAsTheListOfListsWillHoldThem) {
+    EXPECT_EQ(NewListNameRefusal("Literatura - Test kartičky"),
+              "Caractère U+010D « č » hors de Windows-1252 : une liste ne peut pas porter ce nom");
+    EXPECT_EQ(NewListNameRefusal("Œuvres à lire"), "");
+    EXPECT_EQ(NewListNameRefusal("a(b"), "\"(\" caractère interdit");
+
+    const struct {
+        const char* path;
+        const char* name;
+    } names[] = {
+        {"/tmp/Vokabeln (1).csv", "Vokabeln 1"},
+        {"Verbes.csv", "Verbes"},
+        {"C:\\Listes\\a:b (copie).txt", "ab copie"},
+        {"dir/.hidden", ".hidden"},
+        {"()", "()"},  // nothing left: kept, to be refused
+    };
+    for (const auto& n : names) EXPECT_EQ(DefaultListName(n.path), n.name) << n.path;
+
+    EXPECT_EQ(DescriptionChange("Importée de Œuvres.csv"), "");
+    EXPECT_EQ(DescriptionChange("Importée de kartičky.txt"),
+              "caractère U+010D « č » hors de Windows-1252 remplacé par « ? »");
+    EXPECT_EQ(StoredDescription("Importée de kartičky.txt"), "Importée de karti?ky.txt");
+    EXPECT_EQ(StoredDescription(std::string(300, 'x')), std::string(253, 'x'));
+    EXPECT_EQ(DescriptionChange(std::string(300, 'x')), "coupée à 253 caractères");
+}
+
 TEST(ReadList, FirstTermsAlreadyInTheListAreRefused) {
     TImportOptions o;
     o.inList = [](std::string_view key) { return key == "chat"; };
@@ -209,22 +384,30 @@ TEST(ReadList, FirstTermsAlreadyInTheListAreRefused) {
 
 TEST(ReadList, HeaderIsRecognisedAndTheUserCanOverride) {
     TImportOptions o;
-    o.label1 = "Mot";
-    o.label2 = "Word";
-    const std::string labels = "Mot;Word\nchat;cat\n";
-    const std::string exported = "Deutsch;English;Commentaire\nchat;cat\n";
-    const std::string plain = "Mot;Wort\nchat;cat\n";
-    EXPECT_TRUE(ReadList(labels, o).headerSkipped);
-    EXPECT_TRUE(ReadList(exported, o).headerSkipped);
-    EXPECT_FALSE(ReadList(plain, o).headerSkipped);
+    o.label1 = "Vocable";
+    o.label2 = "Glossar";
+    // Headers: the labels, the export's own, languages' names and usual
+    // column titles in French, English, German and Spanish.
+    for (const std::string header :
+         {"Vocable;Glossar", "Dico;Glossaire;Commentaire", "German;French", "word;translation",
+          "mot_latin;traduction", "Wort;Übersetzung;Beispiel", "ESPAÑOL;Inglés", "Nr;Deutsch;Français"}) {
+        SCOPED_TRACE(header);
+        const TImport r = ReadList(header + "\nchat;cat\n", o);
+        EXPECT_TRUE(r.headerSkipped);
+        EXPECT_EQ(r.headerLine, 1);
+        EXPECT_EQ(r.pairs, (std::vector<TPair>{{2, "chat", "cat", ""}}));
+    }
+    // A pair with one word outside the table is a pair.
+    const std::string plain = "German;Hund\nchat;cat\n";
     EXPECT_FALSE(ReadList(plain, o).headerFound);
     EXPECT_EQ(ReadList(plain, o).pairs.size(), 2u);
 
+    const std::string labels = "Vocable;Glossar\nchat;cat\n";
     o.header = THeaderRule::Keep;
     const TImport kept = ReadList(labels, o);
     EXPECT_TRUE(kept.headerFound);
     EXPECT_FALSE(kept.headerSkipped);
-    EXPECT_EQ(kept.pairs.front(), (TPair{1, "Mot", "Word", ""}));
+    EXPECT_EQ(kept.pairs.front(), (TPair{1, "Vocable", "Glossar", ""}));
     o.header = THeaderRule::Skip;
     EXPECT_EQ(ReadList(plain, o).pairs, (std::vector<TPair>{{2, "chat", "cat", ""}}));
 }
@@ -292,7 +475,15 @@ TEST_F(RoundTrip, ExportThenImportGivesBackEveryRecordExactly) {
     list.Add("  deux blancs  ", "  deux blancs  ", " x ", " ", "");
     list.Add("#separator:tab", "#separator:tab", "\"", "\r", "");
     list.Add("a;b,c", "a;b,c", "\r\n\n", "\"\"", "");
-    const auto expected = RecordsOf(list);
+    // What old lists may hold is exported as it is; line breaks and tabs come
+    // back as blanks, since a term is one line in every edit.
+    auto expected = RecordsOf(list);
+    std::string firstBlanked = firstHalf;
+    for (const std::size_t at : {std::size_t{9}, std::size_t{10}, std::size_t{13}}) firstBlanked[at] = ' ';
+    expected[1].term1 = firstBlanked;
+    expected[2].term2 = expected[2].comment = firstBlanked;
+    expected[4].comment = " ";
+    expected[5].term2 = "  ";
     for (const TExportFormat format : {TExportFormat::Csv, TExportFormat::Tsv}) {
         SCOPED_TRACE(format == TExportFormat::Csv ? "csv" : "tsv");
         const std::string path = format == TExportFormat::Csv ? "out.csv" : "out.tsv";
@@ -300,9 +491,31 @@ TEST_F(RoundTrip, ExportThenImportGivesBackEveryRecordExactly) {
         const TImport r = ReadList(ReadBytes(path));
         EXPECT_TRUE(r.refused.empty()) << r.refused[0].line << " " << r.refused[0].reason;
         EXPECT_TRUE(r.headerSkipped);
+        EXPECT_EQ(CountByReason(r.reports),
+                  (std::vector<TReasonCount>{{TReason::BlankForBreak, kBlanked, 4}}));
         TInfos back("back.vqz");
         AddPairs(back, r.pairs);
         EXPECT_EQ(RecordsOf(back), WithoutLines(expected));
+    }
+}
+
+// What the import reads into an export must not turn it: numbers as first
+// terms are no id under the export's header, and terms holding U+0000 laid
+// out as UTF-16 would be are no UTF-16.
+TEST_F(RoundTrip, ExportsThatLookLikeAnIdColumnOrUtf16ComeBackWhole) {
+    const std::string nul(1, '\0');
+    const std::vector<std::vector<TPair>> lists = {
+        {{0, "1", "un", ""}, {0, "2", "deux", "pair"}, {0, "3", "trois", ""}},
+        {{0, nul + "aa", nul + "bb", nul + "cc"}, {0, nul + "dd", nul + "ee", nul + "ff"}},
+    };
+    for (const auto& pairs : lists) {
+        TInfos list("list.vqz");
+        AddPairs(list, pairs);
+        for (const TExportFormat format : {TExportFormat::Csv, TExportFormat::Tsv}) {
+            const TImport r = ReadList(WriteList(list, format, "Français", "Autre langue...."));
+            EXPECT_EQ(r.columns, (TColumns{0, 1, 2}));
+            EXPECT_EQ(WithoutLines(r.pairs), pairs);
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <filesystem>
 #include <functional>
 
@@ -55,6 +57,21 @@ protected:
     static void Toggle(TCheckBox& box) {
         QTest::mouseClick(box.Handle(), Qt::LeftButton, {}, QPoint(6, 8));
     }
+    // Opens the drop-down list and clicks the item, as a user picks it.
+    static void Pick(TDropDownList& list, const std::string& item) {
+        auto* box = static_cast<QComboBox*>(list.Handle());
+        const int index = box->findText(QString::fromStdString(item));
+        ASSERT_GE(index, 0) << item;
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(index, 0)).center());
+    }
+    static std::vector<std::string> Row(const TStringGrid& grid, int row) {
+        std::vector<std::string> cells{grid.RowTitle(row)};
+        for (int c = 0; c < grid.ColCount(); ++c) cells.push_back(grid.Cell(c, row));
+        return cells;
+    }
     static std::vector<std::string> Lines(const TListBox& box) {
         std::vector<std::string> lines;
         for (int i = 0; i < box.Count(); ++i) lines.push_back(box.Item(i));
@@ -69,11 +86,18 @@ TEST_F(ExchangeTest, ImportShowsWhatWillBeStoredThenWritesAddsAndOpensTheList) {
         EXPECT_EQ(d.Label4.Caption(), "texte délimité, Windows-1252, séparateur : point-virgule");
         EXPECT_TRUE(d.CheckBox1.Checked());
         EXPECT_EQ(Lines(d.ListBox1).front(), "maison  |  house");
-        EXPECT_EQ(Lines(d.ListBox1)[3], "cœur  |  heart  |  deux\nlignes");
+        EXPECT_EQ(Lines(d.ListBox1)[3], "cœur  |  heart  |  deux lignes");
         EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 6   Lignes refusées : 2");
+        // A count per reason first, then the lines.
         EXPECT_EQ(Lines(d.ListBox2),
-                  (std::vector<std::string>{"Ligne 7 : premier mot vide",
+                  (std::vector<std::string>{"premier mot vide : 1 ligne(s)",
+                                            "premier mot en double dans le fichier : 1 ligne(s)",
+                                            "Ligne 7 : premier mot vide",
                                             "Ligne 9 : chat : déjà à la ligne 8"}));
+        EXPECT_EQ(Lines(d.ListBox3),
+                  (std::vector<std::string>{
+                      "saut de ligne ou tabulation remplacé par un blanc : 1 ligne(s)",
+                      "Ligne 5 : saut de ligne ou tabulation remplacé par un blanc"}));
         // The user says the first line is a pair after all, then changes their mind.
         Toggle(d.CheckBox1);
         EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 7   Lignes refusées : 2");
@@ -116,7 +140,8 @@ TEST_F(ExchangeTest, IntoTheOpenListItsUnsavedPairsCountAsDuplicates) {
         EXPECT_EQ(d.Edit2.Text(), "Fichier de base");
         EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 1   Lignes refusées : 1");
         EXPECT_EQ(Lines(d.ListBox2),
-                  std::vector<std::string>{"Ligne 1 : chat : existe déjà dans la liste"});
+                  (std::vector<std::string>{"premier mot déjà dans la liste : 1 ligne(s)",
+                                            "Ligne 1 : chat : existe déjà dans la liste"}));
         Click(d.Button1);
     });
     EXPECT_EQ(ReadStore("Base.vqz"), (std::vector<Record>{Pair("chien", "dog"), Pair("chat", "cat"),
@@ -168,9 +193,10 @@ TEST_F(ExchangeTest, ThousandsOfRefusedLinesAreCountedAndTheFirstThousandListed)
     WriteBytes("many.csv", csv);
     Import("many.csv", [&](TForm5& d) {
         EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 1   Lignes refusées : 1500");
-        ASSERT_EQ(d.ListBox2.Count(), 1001);
-        EXPECT_EQ(d.ListBox2.Item(999), "Ligne 1001 : premier mot vide");
-        EXPECT_EQ(d.ListBox2.Item(1000), "... et 500 autres lignes");
+        ASSERT_EQ(d.ListBox2.Count(), 1002);
+        EXPECT_EQ(d.ListBox2.Item(0), "premier mot vide : 1500 ligne(s)");
+        EXPECT_EQ(d.ListBox2.Item(1000), "Ligne 1001 : premier mot vide");
+        EXPECT_EQ(d.ListBox2.Item(1001), "... et 500 autres lignes");
         Click(d.Button2);
     });
 }
@@ -211,6 +237,94 @@ TEST_F(ExchangeTest, ExportFollowsTheFilterOrTheExtensionAndComesBackWhole) {
     });
     EXPECT_EQ(ReadStore("Retour.vqz"), ReadStore("Base.vqz"));
     EXPECT_EQ(ReadStore("Retour.vqz").size(), 2u);
+}
+
+// Lessons and pronunciations before the terms: the user reads the first rows
+// in their numbered columns and picks the columns to read.
+TEST_F(ExchangeTest, TheUserChoosesTheColumnsFromTheFirstRows) {
+    WriteBytes("lecons.csv", "0.01;[e:tr];être;to be;verbe\n0.01;[a:vwar];avoir;to have;\n"
+                             "0.02;[a:le];aller;to go;\n");
+    Import("lecons.csv", [&](TForm5& d) {
+        ASSERT_EQ(d.StringGrid1.ColCount(), 5);
+        EXPECT_EQ(d.StringGrid1.ColumnTitle(0), "1");
+        EXPECT_EQ(d.StringGrid1.ColumnTitle(4), "5");
+        EXPECT_EQ(Row(d.StringGrid1, 0),
+                  (std::vector<std::string>{"1", "0.01", "[e:tr]", "être", "to be", "verbe"}));
+        EXPECT_EQ(d.StringGrid1.RowCount(), 3);
+        // Suggested: the first three columns, as no column holds whole numbers only.
+        EXPECT_EQ(d.ComboBox1.Item(d.ComboBox1.ItemIndex()), "Colonne 1");
+        EXPECT_EQ(d.ComboBox3.Item(d.ComboBox3.ItemIndex()), "Colonne 3");
+        EXPECT_EQ(d.ComboBox3.Item(0), "(aucun)");
+        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 2   Lignes refusées : 1");
+
+        Pick(d.ComboBox1, "Colonne 3");
+        Pick(d.ComboBox2, "Colonne 4");
+        EXPECT_EQ(Lines(d.ListBox1).front(), "être  |  to be  |  être");
+        Pick(d.ComboBox3, "Colonne 5");
+        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 3   Lignes refusées : 0");
+        EXPECT_EQ(Lines(d.ListBox1),
+                  (std::vector<std::string>{"être  |  to be  |  verbe", "avoir  |  to have",
+                                            "aller  |  to go"}));
+        Pick(d.ComboBox3, "(aucun)");
+        EXPECT_EQ(Lines(d.ListBox1).front(), "être  |  to be");
+        Click(d.Button1);
+    });
+    EXPECT_EQ(ReadStore("lecons.vqz"), (std::vector<Record>{Pair("être", "to be"),
+                                                            Pair("avoir", "to have"),
+                                                            Pair("aller", "to go")}));
+}
+
+// A header of languages' names is found; the switch turns it into a pair and back.
+TEST_F(ExchangeTest, AHeaderOfLanguagesIsFoundAndTheSwitchTurnsIt) {
+    const std::string file = kFixtures + "/Vokabeln (1).csv";
+    Import(file, [&](TForm5& d) {
+        EXPECT_EQ(d.Edit1.Text(), "Vokabeln 1");  // a browser's download name, made a name
+        EXPECT_TRUE(d.CheckBox1.Checked());
+        EXPECT_EQ(Row(d.StringGrid1, 0), (std::vector<std::string>{"1", "Deutsch", "Französisch"}));
+        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 2   Lignes refusées : 0");
+        Toggle(d.CheckBox1);
+        EXPECT_FALSE(d.CheckBox1.Checked());
+        EXPECT_EQ(Lines(d.ListBox1).front(), "Deutsch  |  Französisch");
+        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 3   Lignes refusées : 0");
+        Toggle(d.CheckBox1);
+        EXPECT_EQ(Lines(d.ListBox1).front(), "Haus  |  maison");
+        Click(d.Button1);
+    });
+    EXPECT_EQ(SelectorItems(), (std::vector<std::string>{"Base(Fichier de base)",
+                                                         "Vokabeln 1(Importée de Vokabeln (1).csv)"}));
+}
+
+// A file's name outside Windows-1252 is refused by its character, and what
+// the description becomes is said, before anything is written.
+TEST_F(ExchangeTest, ANameOutsideWindows1252IsRefusedAndTheDescriptionChangeIsShown) {
+    WriteBytes("Literatura - Test kartičky.txt", "kniha\tlivre\n");
+    Import("Literatura - Test kartičky.txt", [&](TForm5& d) {
+        EXPECT_EQ(d.Edit1.Text(), "Literatura - Test karti?ky");
+        EXPECT_EQ(d.Edit2.Text(), "Importée de Literatura - Test karti?ky.txt");
+        EXPECT_EQ(d.Label16.Caption(),
+                  "Description : caractère U+010D « č » hors de Windows-1252 remplacé par « ? »");
+        Click(d.Button1);
+        EXPECT_EQ(MessageTexts(),
+                  std::vector<std::string>{"Caractère U+010D « č » hors de Windows-1252 : une liste "
+                                           "ne peut pas porter ce nom"});
+        TypeInto(d.Edit1, "Literatura");
+        Click(d.Button1);
+    });
+    EXPECT_EQ(ReadStore("Literatura.vqz"), (std::vector<Record>{Pair("kniha", "livre")}));
+    EXPECT_EQ(Form1->ComboBox1.Text(), "Literatura(Importée de Literatura - Test karti?ky.txt)");
+    EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1");
+}
+
+// Comments that a list cannot hold are left out of their pairs, and said.
+TEST_F(ExchangeTest, CommentsLeftOutAreCountedByReasonWithTheirLines) {
+    Import(kFixtures + "/phonetics.tsv", [&](TForm5& d) {
+        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 3   Lignes refusées : 1");
+        EXPECT_EQ(Lines(d.ListBox3).front(), "commentaire non importé : 2 ligne(s)");
+        EXPECT_EQ(Lines(d.ListBox3)[1],
+                  "Ligne 1 : commentaire non importé : caractère U+028A « ʊ » hors de "
+                  "Windows-1252, il serait enregistré comme « ? »");
+        Click(d.Button2);
+    });
 }
 
 }  // namespace

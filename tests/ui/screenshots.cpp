@@ -150,14 +150,15 @@ int main(int argc, char** argv) {
     Choose(f.MnemovaV1001);
 
     // The import dialog, for a spreadsheet saved by French Excel: Windows-1252,
-    // ";", a header, a quoted field, two lines it cannot take.
+    // ";", a header, a column of numbers, a quoted field, two lines it cannot
+    // take.
     pickedFile = "Fruits.csv";
     {
         std::FILE* csv = std::fopen(pickedFile.c_str(), "wb");
         const char bytes[] =
-            "Fran\xE7""ais;Anglais;Commentaire\r\nla pomme;the apple;\r\nla poire;the pear;\r\n"
-            "\"la p\xEA""che; le brugnon\";\"the peach; the nectarine\";\"fruits \xE0 noyau\"\r\n"
-            ";the plum;\r\nla cerise;the cherry;\"en \x93griotte\x94\"\r\nla pomme;the apple again;\r\n";
+            "Nr;Fran\xE7""ais;Anglais;Commentaire\r\n1;la pomme;the apple;\r\n2;la poire;the pear;\r\n"
+            "3;\"la p\xEA""che; le brugnon\";\"the peach; the nectarine\";\"fruits \xE0 noyau\"\r\n"
+            "4;;the plum;\r\n5;la cerise;the cherry;\"en \x93griotte\x94\"\r\n6;la pomme;the apple again;\r\n";
         std::fwrite(bytes, 1, sizeof bytes - 1, csv);
         std::fclose(csv);
     }

@@ -275,6 +275,9 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Check(form, "Gestion des listes", 444, 178);
         } else if (&form == f.Form4.get()) {
             Check(form, "Mots par interrogation", 149, 194);
+        } else if (&form == f.Form5.get()) {
+            Check(form, "Importer une liste", 560, 536);
+            Click(f.Form5->Button2);
         } else {
             Check(form, "A propos de", 323, 190);
         }
@@ -282,7 +285,17 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     Press(Qt::Key_F2);
     Choose(f.Nombredequestions1);
     Choose(f.MnemovaV1001);
-    EXPECT_EQ(dialogs, 3);
+    // An import with something in every part: a header, an id column, a
+    // refused line, a comment left out, a line read as Windows-1252, and a
+    // description that changes on the way.
+    WriteBytes("Vokabeln kartičky (1).csv", "Nr;Deutsch;Französisch;Aussprache\n1;Haus;maison;[haʊs]\n"
+                                   "2;;vide;\n3;B\xE4r;ours;\n4;Kind;enfant;[kint]\n");
+    onFileDialog = [](TFileDialogInfo& info) {
+        info.FileName = "Vokabeln kartičky (1).csv";
+        return true;
+    };
+    Choose(f.Importeruneliste1);
+    EXPECT_EQ(dialogs, 4);
     EXPECT_TRUE(boxes.empty());
 }
 
