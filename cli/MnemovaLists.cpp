@@ -16,6 +16,15 @@
 #include "ListNames.h"
 #include "SysFile.h"
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+#endif
+
 namespace {
 
 constexpr int kAllImported = 0;
@@ -53,6 +62,12 @@ const char* const kUsage =
 struct TFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Names are UTF-8 here on every system; std::filesystem would read a plain
+// string in the ANSI code page on Windows.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 struct TLabels {
     std::string first = "Français", second = "Autre langue....";
@@ -104,7 +119,10 @@ int Import(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) throw TFailure("import : quel fichier ?");
-    if (!named) name = std::filesystem::path(file).stem().string();
+    if (!named) {
+        const std::u8string stem = PathOf(file).stem().u8string();
+        name.assign(stem.begin(), stem.end());
+    }
 
     TInfos lists(kListsFile);
     const bool existing = lists.Exists(name);
@@ -185,7 +203,7 @@ int Run(std::vector<std::string> args) {
     }
     if (args.size() >= 2 && args[0] == "-C") {
         std::error_code ec;
-        std::filesystem::current_path(args[1], ec);
+        std::filesystem::current_path(PathOf(args[1]), ec);
         if (ec) throw TFailure("dossier inaccessible : " + args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
@@ -224,11 +242,40 @@ int Run(std::vector<std::string> args) {
     throw TFailure("commande inconnue : " + command + " (--help)");
 }
 
+#ifdef _WIN32
+// Windows gives main its arguments in the ANSI code page, which lacks most
+// characters a name may hold; the wide command line has them all.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide != nullptr && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+        arg.pop_back();  // the terminating zero
+        args.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return args;
+}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     try {
+#ifdef _WIN32
+        // The same bytes as on Linux: an export to standard output is the
+        // .tsv file's, with no CR put before each LF, and the messages are
+        // UTF-8, as a console set so shows them.
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+        SetConsoleOutputCP(CP_UTF8);
+        return Run(Utf8Arguments());
+#else
         return Run(std::vector<std::string>(argv + 1, argv + argc));
+#endif
     } catch (const std::exception& e) {
         std::cerr << "mnemova-lists : " << e.what() << '\n';
         return kNothingWritten;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -577,7 +578,10 @@ TImport ReadList(std::string_view bytes, const TImportOptions& options) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    // A UTF-8 name, as every name here; std::filesystem would read a plain
+    // string in the ANSI code page on Windows.
+    std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                     std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("Impossible de lire le fichier " + path);
     const std::streamoff size = in.tellg();
     std::string bytes;
