@@ -71,7 +71,7 @@ if [ ! -f "$EXPAT/prefix/lib/libexpat.a" ]; then
     # files, the release's own.
     codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
     (cd "$EXPAT/src" && { timeout 300 apt-get "${apt_src[@]}" source expat >/dev/null 2>&1 ||
-        timeout 300 apt-get "${apt_src[@]}" source "expat/$codename" >/dev/null; })
+        { rm -rf ./*; timeout 300 apt-get "${apt_src[@]}" source "expat/$codename" >/dev/null; }; })
     rm -rf "$EXPAT/apt"
     echo "expat for Windows from $(basename "$(ls "$EXPAT"/src/*.dsc)" .dsc)"
     # The library alone, static: no tools, examples, tests or documentation.
