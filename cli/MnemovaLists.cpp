@@ -16,13 +16,19 @@
 #include "Exchange.h"
 #include "FichierGest.h"
 #include "Journal.h"
+#ifdef MNEMOVA_LEARNING
 #include "Learning.h"
+#endif
 #include "ListNames.h"
 #include "SysFile.h"
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 #endif
 
 namespace {
@@ -78,6 +84,12 @@ struct TFailure : std::runtime_error {
 
 // Where a FILE argument is, from the folder the tool works in.
 using TUserPath = std::function<std::string(const std::string&)>;
+
+// Names are UTF-8 here on every system; std::filesystem would read a plain
+// string in the ANSI code page on Windows.
+std::filesystem::path PathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 struct TLabels {
     std::string first = "Français", second = "Autre langue....";
@@ -311,13 +323,15 @@ int Run(std::vector<std::string> args) {
         std::error_code ec;
         started = std::filesystem::current_path(ec);
         if (ec) throw TFailure("dossier courant inaccessible");
-        std::filesystem::current_path(args[1], ec);
+        std::filesystem::current_path(PathOf(args[1]), ec);
         if (ec) throw TFailure("dossier inaccessible : " + args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
     const TUserPath userPath = [started](const std::string& file) {
-        const std::filesystem::path path(file);
-        return started.empty() || path.is_absolute() ? file : (started / path).string();
+        const std::filesystem::path path = PathOf(file);
+        if (started.empty() || path.is_absolute()) return file;
+        const std::u8string joined = (started / path).u8string();
+        return std::string(joined.begin(), joined.end());
     };
     if (args.empty()) throw TFailure("quelle commande ? (--help)");
     const std::string command = args[0];
@@ -352,17 +366,50 @@ int Run(std::vector<std::string> args) {
     if (command == "list" && args.empty()) return List();
     if (command == "import") return Import(args, userPath);
     if (command == "export") return Export(args, userPath);
+#ifdef MNEMOVA_LEARNING
     if (command == "stats") return learning_commands::Stats(args);
     if (command == "reviews") return learning_commands::Reviews(args, userPath);
     if (command == "rebuild") return learning_commands::Rebuild(args);
+#else
+    throw TFailure(command + " : commande non disponible dans cette version (sans base de réponses)");
+#endif
     throw TFailure("commande inconnue : " + command + " (--help)");
 }
 
+#ifdef _WIN32
+// Windows gives main its arguments in the ANSI code page, which lacks most
+// characters a name may hold; the wide command line has them all.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 1; wide != nullptr && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(static_cast<std::size_t>(n > 0 ? n : 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+        arg.pop_back();  // the terminating zero
+        args.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return args;
+}
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     try {
+#ifdef _WIN32
+        // The same bytes as on Linux: an export to standard output is the
+        // .tsv file's, with no CR put before each LF, and the messages are
+        // UTF-8, as a console set so shows them.
+        _setmode(_fileno(stdout), _O_BINARY);
+        _setmode(_fileno(stderr), _O_BINARY);
+        SetConsoleOutputCP(CP_UTF8);
+        return Run(Utf8Arguments());
+#else
         return Run(std::vector<std::string>(argv + 1, argv + argc));
+#endif
     } catch (const std::exception& e) {
         std::cerr << "mnemova-lists : " << e.what() << '\n';
         return kNothingWritten;

@@ -20,6 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The C and C++ runtimes and winpthreads linked in, so that each program runs
 # alone, with no DLL of the compiler's to find beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# zlib likewise: Debian's libz-mingw-w64-dev also has an import library for its DLL.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 find_program(MNEMOVA_WINE NAMES wine wine64)
 if(MNEMOVA_WINE)

@@ -1010,10 +1010,13 @@ std::string ReadFileBytes(const std::string& path, std::string_view shownAs) {
     const std::string shown(shownAs.empty() ? std::string_view(path) : shownAs);
     // A folder opens as a stream on some systems, and reports a size that is no size.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    // A UTF-8 name, as every name here; std::filesystem would read a plain
+    // string in the ANSI code page on Windows.
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    if (std::filesystem::is_directory(file, ec)) {
         throw std::runtime_error("Impossible de lire le fichier " + shown + " : c'est un dossier");
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("Impossible de lire le fichier " + shown);
     const std::streamoff size = in.tellg();
     std::string bytes;

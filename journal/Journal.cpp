@@ -237,9 +237,16 @@ TRecovery TJournal::Recover(const std::string& path) {
     TRecovery result;
     if (!sysfile::IsFile(path)) return result;
     result.Found = true;
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    if (!in.good() && !in.eof()) {
+    std::string bytes;
+    bool read = false;
+    {
+        // Closed before the journal is removed or renamed below: Windows
+        // refuses both for a file that is open.
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        read = in.good() || in.eof();
+    }
+    if (!read) {
         result.Failure = "Journal illisible";
         Keep(path, result);
         return result;

@@ -2,7 +2,8 @@
 # Builds everything in build/ and runs every test; then runs them all again
 # under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and
 # each fuzzer for FUZZ_SECONDS (30 unless set; 0 skips them) in build-fuzz/,
-# and the store's tests cross-built for Windows under Wine in build-windows/.
+# and the store's, the journal's, the import layer's and the list tool's tests cross-built
+# for Windows under Wine in build-windows/.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # clang and its runtime for the fuzzers; unshare and setpriv for the tests of failing disks;
 # an X server, a session bus and the accessibility bus for the screen reader's check;

@@ -3,6 +3,11 @@
 // the folder's lock.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -188,13 +193,13 @@ TEST_F(JournalTest, AJournalThatIsNotOpenWritesNothing) {
 class TornJournal : public JournalTest {
 protected:
     void SetUp() override {
-        TJournal journal;
-        journal.Open(kJournalFileName);
-        TInfos list("list.vqz");
-        for (const char* word : {"un", "deux", "trois"}) {
-            journal.Add(list, word, word, word, "", "");
-            ends_.push_back(std::filesystem::file_size(kJournalFileName));
-        }
+        Killed([this](TJournal& journal) {
+            TInfos list("list.vqz");
+            for (const char* word : {"un", "deux", "trois"}) {
+                journal.Add(list, word, word, word, "", "");
+                ends_.push_back(std::filesystem::file_size(kJournalFileName));
+            }
+        });
         whole_ = ReadBytes(kJournalFileName);
         std::filesystem::remove(kJournalFileName);
     }
@@ -314,12 +319,22 @@ TEST_F(JournalTest, AFailingWriteOrFlushThrowsTheRecordFileFailureAndChangesNoth
         int code;
         const char* message;
     };
+#ifdef _WIN32
+    // Windows codes are the record-file codes themselves, but for a full disk.
+    const Fault faults[] = {
+        {"write, full disk", true, ERROR_DISK_FULL, 101, "Disque plein"},
+        {"write, device not ready", true, ERROR_NOT_READY, 21, "Erreur E/S 21"},
+        {"flush, denied access", false, ERROR_ACCESS_DENIED, 5, "Accès au fichier refusé"},
+        {"flush, full disk by handle", false, ERROR_HANDLE_DISK_FULL, 101, "Disque plein"},
+    };
+#else
     const Fault faults[] = {
         {"write, full disk", true, ENOSPC, 101, "Disque plein"},
         {"write, I/O error", true, EIO, 5, "Erreur E/S 5"},
         {"flush, I/O error", false, EIO, 5, "Erreur E/S 5"},
         {"flush, full disk", false, ENOSPC, 101, "Disque plein"},
     };
+#endif
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove(e.path());
@@ -356,7 +371,11 @@ TEST_F(JournalTest, OneLockPerFolderReleasedWithItsHolder) {
     // A lock file that cannot be opened: no lock at all, with the reason.
     sysfile::FolderLock none("missing/folder/mnemova.lock");
     EXPECT_EQ(none.Lock(), sysfile::FolderLock::State::Unavailable);
+#ifdef _WIN32
+    EXPECT_EQ(sysfile::ErrorOf(none.Error()).ErrorCode(), 3);  // the path, not the file, is missing
+#else
     EXPECT_EQ(sysfile::ErrorOf(none.Error()).ErrorCode(), 2);
+#endif
 }
 
 }  // namespace
