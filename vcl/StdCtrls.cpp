@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include "QtBridge.h"
 
@@ -12,6 +13,7 @@ using vcl::ToQt;
 namespace {
 QCheckBox* AsCheck(QWidget* w) { return static_cast<QCheckBox*>(w); }
 QListWidget* AsList(QWidget* w) { return static_cast<QListWidget*>(w); }
+QSpinBox* AsSpin(QWidget* w) { return static_cast<QSpinBox*>(w); }
 }  // namespace
 
 TCheckBox::TCheckBox(TWinControl* parent)
@@ -40,3 +42,24 @@ std::string TListBox::Item(int index) const {
 }
 void TListBox::Add(std::string_view item) { AsList(Handle())->addItem(ToQt(item)); }
 void TListBox::Clear() { AsList(Handle())->clear(); }
+
+TSpinEdit::TSpinEdit(TWinControl* parent)
+    : TControl(parent, parent, new QSpinBox(parent->ClientWidget())) {
+    QObject::connect(AsSpin(Handle()), &QSpinBox::valueChanged, Handle(),
+                     [this] { Dispatch(OnChange, this); });
+}
+
+int TSpinEdit::MinValue() const { return AsSpin(Handle())->minimum(); }
+int TSpinEdit::MaxValue() const { return AsSpin(Handle())->maximum(); }
+
+void TSpinEdit::SetRange(int minValue, int maxValue) {
+    const QSignalBlocker quiet(Handle());
+    AsSpin(Handle())->setRange(minValue, maxValue);
+}
+
+int TSpinEdit::Value() const { return AsSpin(Handle())->value(); }
+
+void TSpinEdit::SetValue(int value) {
+    const QSignalBlocker quiet(Handle());
+    AsSpin(Handle())->setValue(value);
+}

@@ -1,4 +1,5 @@
-// Two more of the framework's standard controls: the check box and the list box.
+// More of the framework's standard controls: the check box, the list box and
+// the spin edit.
 #pragma once
 
 #include <string>
@@ -29,4 +30,21 @@ public:
     std::string Item(int index) const;
     void Add(std::string_view item);
     void Clear();
+};
+
+// A whole number typed or stepped with the arrows, kept between MinValue and
+// MaxValue.
+class TSpinEdit : public TControl {
+public:
+    explicit TSpinEdit(TWinControl* parent);
+
+    int MinValue() const;
+    int MaxValue() const;
+    void SetRange(int minValue, int maxValue);
+    int Value() const;
+    // Sets the number without running OnChange.
+    void SetValue(int value);
+
+    // The user changed the number.
+    TNotifyEvent OnChange;
 };
