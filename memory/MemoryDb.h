@@ -1,0 +1,87 @@
+// The database of answers and cards, `mnemova.db` in the folder the program
+// holds the lock of. Each answer is one transaction, on the disk before the
+// call returns (WAL, synchronous FULL). The schema is documented in the README
+// for other tools; a version-1 file holding only the `reviews` and `cards`
+// tables is valid, and what else the program keeps there is added when missing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Cards.h"
+
+inline constexpr const char* kMemoryDbFileName = "mnemova.db";
+inline constexpr int kMemoryDbVersion = 1;
+inline constexpr int kDefaultNewPerDay = 20;
+inline constexpr int kMaxNewPerDay = 200;
+
+// A failure to read or write the database; what() is a French reason, fit
+// for NotRecordedMessage.
+class EMemoryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TMemoryDb;
+
+struct TOpenOutcome {
+    // The database, or none when it can be neither written nor read.
+    std::unique_ptr<TMemoryDb> db;
+    // "mnemova.db.2026-12-17-083000" when a damaged or newer file was set
+    // aside and a new database started, else empty.
+    std::string keptAs;
+    // Why answers cannot be recorded (a read-only folder, a full disk), else
+    // empty. `db` may still be there, opened for reading only.
+    std::string unwritable;
+};
+
+// The boxes' texts, shared by the windows and the command-line tool.
+std::string KeptAsideMessage(const std::string& keptAs);
+std::string NotRecordedMessage(const std::string& reason);
+
+class TMemoryDb {
+public:
+    // Opens or creates the database at `path`. A file that is not a database,
+    // fails its check or has a newer version is renamed with the date and
+    // time added, never overwritten, and a new one starts.
+    static TOpenOutcome Open(const std::string& path = kMemoryDbFileName);
+    ~TMemoryDb();
+    TMemoryDb(const TMemoryDb&) = delete;
+    TMemoryDb& operator=(const TMemoryDb&) = delete;
+
+    bool ReadOnly() const;
+
+    // Writing: each call is one transaction, committed before it returns;
+    // a failure throws EMemoryError and changes nothing.
+    // Records the answer and returns its card as updated.
+    Card RecordAnswer(const Review& review);
+    // Moves both directions' cards of `oldKey` to `newKey` (whose own cards,
+    // if any, are replaced); nothing when the keys are equal.
+    void RenameKey(const std::string& list, const std::string& oldKey, const std::string& newKey);
+    void DeleteKey(const std::string& list, const std::string& key);
+    // Removes the list's cards and setting; its answers are history and stay.
+    void DeleteList(const std::string& list);
+    // 0 to 200 new words a day; values outside are brought within.
+    void SetNewPerDay(const std::string& list, int newPerDay);
+
+    // Reading.
+    std::vector<Card> Cards(const std::string& list);
+    std::vector<Review> Reviews(const std::string& list);  // in time order
+    int NewPerDay(const std::string& list);                // 20 when unset
+    // Cards of the list whose first answer falls on the local day starting at
+    // `dayStartMs`.
+    int NewIntroducedOn(const std::string& list, std::int64_t dayStartMs);
+    // Lists with cards or answers, in name order.
+    std::vector<std::string> Lists();
+
+    // Recomputes every card from the answers, in one transaction.
+    void Rebuild();
+
+private:
+    struct Impl;
+    explicit TMemoryDb(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};

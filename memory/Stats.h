@@ -1,0 +1,40 @@
+// What the progress window and `mnemova-lists stats` show of a list, as
+// plain functions of its cards and answers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Cards.h"
+
+// Stability from which a card counts as known, in days.
+inline constexpr double kKnownStability = 21.0;
+
+struct DirectionStats {
+    int entries = 0;
+    int fresh = 0;     // never answered
+    int learning = 0;  // stability under 21 days
+    int known = 0;     // 21 days or more
+    int due = 0;       // due now
+    int recallNow = 0; // the sum of the recall probabilities now, rounded
+    bool operator==(const DirectionStats&) const = default;
+};
+
+DirectionStats ComputeStats(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
+                            int direction, std::int64_t now_ms, const FsrsParams& params = kDefaultParams);
+
+// Due reviews on each of the next `days` local days; day 0 is today and
+// counts the overdue ones too.
+std::vector<int> DueForecast(const std::vector<Card>& cards, const std::vector<std::string>& keysInListOrder,
+                             int direction, std::int64_t now_ms, int days = 30);
+
+struct DayAnswers {
+    std::int64_t day_ms;  // the local midnight starting the day
+    int right, wrong;
+    bool operator==(const DayAnswers&) const = default;
+};
+// Answers in `direction` on each of the last `days` local days, oldest first,
+// today last.
+std::vector<DayAnswers> AnswerHistory(const std::vector<Review>& reviews, int direction, std::int64_t now_ms,
+                                      int days = 90);
