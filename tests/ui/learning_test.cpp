@@ -1,14 +1,20 @@
 // Learning through the windows: every quiz answer recorded, a revision
 // session as a learner works it, the memory kept right through list changes,
 // the progress window, and a database that is damaged or cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QSpinBox>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <random>
+#include <thread>
 
+#include "Process.h"
 #include "Support.h"
 
 // Printed where a comparison fails.
@@ -426,6 +432,63 @@ TEST_F(LearningTest, ADatabaseThatCannotBeWrittenLeavesTheQuizAsItWasAndRefusesT
     EXPECT_EQ(f.Mode, ModeQuizSecond);
     EXPECT_TRUE(f.Interrogationsur2imemot1.Checked());
     EXPECT_TRUE(f.Memory == nullptr || f.Memory->Reviews("Base").empty());
+}
+
+// Run as a program of its own by the test below, which kills it: answers a
+// quiz on and on, and after each verdict on show adds a byte to its report.
+TEST_F(LearningTest, AnswersToBeKilled) {
+    const char* folder = std::getenv("MNEMOVA_ANSWERS_FOLDER");
+    if (folder == nullptr) GTEST_SKIP() << "started by AKillLosesNoAnswerWhoseVerdictWasShown only";
+    dir_.reset();  // a killed run cannot remove a folder of its own
+    std::filesystem::current_path(folder);
+    SetClockForTesting({});
+    const int report = ::open("../answers.report", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    ASSERT_GE(report, 0);
+    Start();
+    Press(Qt::Key_F8);
+    for (int i = 0; i < 100000; ++i) {
+        Next();
+        if (!Form1->AwaitingAnswer) continue;  // the end of the test
+        Type(i % 3 == 0 ? "faux" : QString::fromStdString(std::string(Form1->ShownRecord->Term2())));
+        ASSERT_EQ(::write(report, "+", 1), 1);
+    }
+}
+
+TEST_F(LearningTest, AKillLosesNoAnswerWhoseVerdictWasShown) {
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::mt19937 moments(std::random_device{}());
+    const std::filesystem::path here = std::filesystem::current_path();
+    for (int kill = 0; kill < 6; ++kill) {
+        const std::filesystem::path folder = here / ("killed-" + std::to_string(kill));
+        std::filesystem::create_directory(folder);
+        std::filesystem::current_path(folder);
+        WriteList(5);
+        std::filesystem::current_path(here);
+        std::filesystem::remove("answers.report");
+        setenv("MNEMOVA_ANSWERS_FOLDER", folder.c_str(), 1);
+        Process child({self, "--gtest_filter=LearningTest.AnswersToBeKilled"});
+        unsetenv("MNEMOVA_ANSWERS_FOLDER");
+        // Killed a little after some verdict, at a different one each time.
+        const std::uintmax_t target = std::uniform_int_distribution<std::uintmax_t>(1, 40)(moments);
+        const auto deadline = steady_clock::now() + seconds(60);
+        while (!std::filesystem::exists("answers.report") || std::filesystem::file_size("answers.report") < target) {
+            ASSERT_LT(steady_clock::now(), deadline) << "the answering program did not get that far";
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        std::this_thread::sleep_for(microseconds(std::uniform_int_distribution<int>(0, 20000)(moments)));
+        child.Kill();
+        child.Finish();
+        const auto shown = static_cast<std::size_t>(std::filesystem::file_size("answers.report"));
+
+        TOpenOutcome outcome = TMemoryDb::Open((folder / kMemoryDbFileName).string());
+        ASSERT_TRUE(outcome.db) << outcome.unwritable;
+        EXPECT_TRUE(outcome.keptAs.empty()) << "the database survives the kill whole";
+        const std::size_t recorded = outcome.db->Reviews("Base").size();
+        // The kill may fall between an answer's commit and its verdict on show, never before the commit.
+        EXPECT_TRUE(recorded == shown || recorded == shown + 1)
+            << "kill " << kill << ": " << shown << " verdicts shown, " << recorded << " answers recorded";
+    }
 }
 
 }  // namespace
