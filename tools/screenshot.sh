@@ -31,4 +31,6 @@ general="DejaVu Sans,8,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
 CONF
 XDG_CONFIG_HOME="$CONFIG" QT_QPA_PLATFORMTHEME=qt6ct \
     "$BUILD/tests/ui/screenshots" "$ROOT/docs" main-quiz-second.png main-dark.png
+XDG_CONFIG_HOME="$CONFIG" QT_QPA_PLATFORMTHEME=qt6ct \
+    "$BUILD/tests/ui/screenshots" "$ROOT/docs" progress.png progress-dark.png
 QT_SCALE_FACTOR=2 "$BUILD/tests/ui/screenshots" "$ROOT/docs" main-entry.png main-scale-2.png

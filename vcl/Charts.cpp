@@ -25,9 +25,10 @@ struct TChart::Impl {
 
 namespace {
 
-// A step of 1, 2 or 5 times a power of ten that cuts `top` into at most 5 ticks.
+// A step of 1, 2 or 5 times a power of ten that cuts `top` into at most 3
+// parts: a small chart has room for no more labels up its side.
 double TickStep(double top) {
-    const double rough = std::max(1.0, top / 5);
+    const double rough = std::max(1.0, top / 3);
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     for (const double m : {1.0, 2.0, 5.0, 10.0}) {
         if (m * power >= rough) return m * power;
@@ -44,7 +45,8 @@ TChart::TChart(TWinControl* parent)
     impl_->chart->setAnimationOptions(QChart::NoAnimation);
     impl_->chart->setBackgroundRoundness(0);
     impl_->chart->setMargins(QMargins(2, 2, 2, 2));
-    impl_->chart->legend()->setAlignment(Qt::AlignBottom);
+    // Beside the bars, which keep the chart's height.
+    impl_->chart->legend()->setAlignment(Qt::AlignRight);
     impl_->view->setChart(impl_->chart);  // the view owns the chart
     impl_->view->setRenderHint(QPainter::Antialiasing);
     impl_->view->setFrameShape(QFrame::NoFrame);
@@ -114,8 +116,8 @@ void TChart::SetSeries(std::vector<TSeries> series) {
     const double highest = stacks.empty() ? 0 : *std::max_element(stacks.begin(), stacks.end());
     const double step = TickStep(highest);
     axisTop_ = std::max(step, std::ceil(highest / step) * step);
-    impl_->left->setTickInterval(step);
     impl_->left->setRange(0, axisTop_);
+    impl_->left->setTickInterval(step);
     Recolour();
 }
 
