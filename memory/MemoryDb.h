@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Cards.h"
+#include "Session.h"
 
 inline constexpr const char* kMemoryDbFileName = "mnemova.db";
 inline constexpr int kMemoryDbVersion = 1;
@@ -69,6 +70,10 @@ public:
 
     // Reading.
     std::vector<Card> Cards(const std::string& list);
+    // PlanSession(keysInListOrder, Cards(list), ...) read straight from the
+    // file, without making every card: a revision's start on a large list.
+    std::vector<Question> PlanRevision(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                                       int newAllowanceLeft, int maxQuestions, std::int64_t now_ms);
     std::vector<Review> Reviews(const std::string& list);  // in time order
     int NewPerDay(const std::string& list);                // 20 when unset
     // Cards of the list whose first answer falls on the local day starting at
