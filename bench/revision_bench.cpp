@@ -39,9 +39,9 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
-// The list, and a database as another tool could have written it: one answer
-// for each card, right four times in five, over the last 60 days, from which
-// the program rebuilds the cards. About a tenth of them are due.
+// The list, and its history written straight into the program's database:
+// one answer for each card, right four times in five, over the last 60 days,
+// from which the program rebuilds the cards.
 void MakeListAndHistory() {
     std::mt19937 rng(20261217);
     TInfos list("Base.vqz");
@@ -52,17 +52,11 @@ void MakeListAndHistory() {
     }
     list.SaveToFile();
 
+    // The program makes the file, with its own tables and indexes.
+    if (!TMemoryDb::Open(kMemoryDbFileName).db) std::exit(2);
     sqlite3* db = nullptr;
     if (sqlite3_open(kMemoryDbFileName, &db) != SQLITE_OK) std::exit(2);
-    Exec(db,
-         "PRAGMA journal_mode = WAL; PRAGMA user_version = 1;"
-         "CREATE TABLE reviews(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, list TEXT NOT NULL, "
-         "key TEXT NOT NULL, direction INTEGER NOT NULL, correct INTEGER NOT NULL, rating INTEGER NOT NULL, "
-         "duration_ms INTEGER NOT NULL, mode INTEGER NOT NULL);"
-         "CREATE TABLE cards(list TEXT NOT NULL, key TEXT NOT NULL, direction INTEGER NOT NULL, "
-         "stability REAL NOT NULL, difficulty REAL NOT NULL, last_ms INTEGER NOT NULL, due_ms INTEGER NOT NULL, "
-         "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction));"
-         "BEGIN");
+    Exec(db, "BEGIN");
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -809,12 +810,10 @@ void TForm1::Revision1Click(TObject*) {
     Button1.SetVisible(false);
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
     askedList_ = OpenListName();
+    revisionEntries_ = EntriesOf(*CurrentList);
     revisionKeys_.clear();
-    revisionEntries_.clear();
-    for (const TInfoPtr& entry : EntriesOf(*CurrentList)) {
-        revisionKeys_.emplace_back(entry->Key());
-        revisionEntries_.emplace(entry->Key(), entry);  // a key listed twice is its first entry
-    }
+    revisionKeys_.reserve(revisionEntries_.size());
+    for (const TInfoPtr& entry : revisionEntries_) revisionKeys_.emplace_back(entry->Key());
     if (PlanRevision()) {
         Mode = ModeRevision;
         Button2.SetVisible(true);
@@ -822,8 +821,8 @@ void TForm1::Revision1Click(TObject*) {
         Button4.SetVisible(false);
         ComboBox1.SetEnabled(false);
         if (showAnswers) Label8.SetVisible(true);
-        // The list stays closed while the session runs; it is on disk as it stood.
-        Journal.SaveToFile(*CurrentList);
+        // The list stays closed while the session runs. It was written back
+        // and read again just now, so its file holds all it holds.
         CurrentList.reset();
         Edit3.SetText("");
         Edit4.SetText("");
@@ -837,13 +836,19 @@ void TForm1::Revision1Click(TObject*) {
 bool TForm1::PlanRevision() {
     const std::int64_t now = NowMs();
     const int introduced = Memory->NewIntroducedOn(askedList_, LocalMidnightMs(LocalDayNumber(now)));
-    std::vector<Question> plan = PlanSession(revisionKeys_, Memory->Cards(askedList_),
-                                             NewAllowanceLeft(Memory->NewPerDay(askedList_), introduced),
-                                             QuestionsPerQuiz, now);
+    std::vector<Question> plan = Memory->PlanRevision(
+        askedList_, revisionKeys_, NewAllowanceLeft(Memory->NewPerDay(askedList_), introduced), QuestionsPerQuiz, now);
     if (plan.empty()) {
         revision_.reset();
         ShowMessage("Rien à réviser pour l'instant." + NextReviewText());
         return false;
+    }
+    // The entries asked, by key; a key listed twice is its first entry.
+    std::unordered_set<std::string_view> asked;
+    for (const Question& q : plan) asked.insert(q.key);
+    revisionAsked_.clear();
+    for (const TInfoPtr& entry : revisionEntries_) {
+        if (asked.contains(entry->Key())) revisionAsked_.emplace(entry->Key(), entry);
     }
     revision_ = std::make_unique<TRevision>(std::move(plan));
     return true;
@@ -874,7 +879,7 @@ void TForm1::RevisionQuestion() {
         Counter = 0;
         return;
     }
-    ShownRecord = revisionEntries_.at(revision_->Current().key);
+    ShownRecord = revisionAsked_.at(revision_->Current().key);
     ShowQuestion(*ShownRecord);
     questionShownMs_ = NowMs();
     AwaitingAnswer = true;

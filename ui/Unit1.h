@@ -194,10 +194,12 @@ private:
     // on show was shown.
     std::string askedList_;
     std::int64_t questionShownMs_ = 0;
-    // The running revision, with the entries of its list by key.
+    // The running revision; the entries of its list, their keys, and the
+    // entries it asks by key.
     std::unique_ptr<TRevision> revision_;
+    std::vector<TInfoPtr> revisionEntries_;
     std::vector<std::string> revisionKeys_;
-    std::unordered_map<std::string, TInfoPtr> revisionEntries_;
+    std::unordered_map<std::string, TInfoPtr> revisionAsked_;
 };
 
 extern TForm1* Form1;
