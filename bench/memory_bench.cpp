@@ -162,10 +162,11 @@ void BM_RecordAnswerAgainstRawAppend(benchmark::State& state) {
     state.counters["raw_us"] = rawUs;
 }
 
-double loadMs = 0, planMs = 0;
+double loadMs = 0, planMs = 0, progressMs = 0;
 
 // In pairs too: the floor of a quiz start on the list, then a session of at
-// most 20 planned from its cards, as a revision adds it. The median of each.
+// most 20 planned from its cards, as a revision adds it, then the progress
+// window's counts. The median of each.
 void BM_PlanSessionAgainstQuizStartFloor(benchmark::State& state) {
     auto db = TMemoryDb::Open(Dir() + "/" + kMemoryDbFileName).db;
     const std::string listFile = Dir() + "/Vocabulaire.vqz";
@@ -177,7 +178,7 @@ void BM_PlanSessionAgainstQuizStartFloor(benchmark::State& state) {
         while (list.Next()) listKeys.emplace_back(list.Current()->Key());
     }
     std::vector<char> buffer(kRawBlock);
-    std::vector<double> loads, plans;
+    std::vector<double> loads, plans, progresses;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         RawWriteFlush(Dir() + "/floor.out", bytes);
@@ -186,16 +187,22 @@ void BM_PlanSessionAgainstQuizStartFloor(benchmark::State& state) {
         const auto t1 = Clock::now();
         const std::vector<Question> plan = db->PlanRevision(kList, listKeys, 20, 20, NowMs());
         const auto t2 = Clock::now();
-        if (plan.size() != 10) std::abort();
+        const ListProgress progress = db->Progress(kList, listKeys, NowMs());
+        const auto t3 = Clock::now();
+        if (plan.size() != 10 || progress.second.entries != kEntries) std::abort();
         loads.push_back(Micros(t1 - t0) / 1000);
         plans.push_back(Micros(t2 - t1) / 1000);
+        progresses.push_back(Micros(t3 - t2) / 1000);
     }
     std::sort(loads.begin(), loads.end());
     std::sort(plans.begin(), plans.end());
+    std::sort(progresses.begin(), progresses.end());
+    progressMs = progresses[progresses.size() / 2];
     loadMs = loads[loads.size() / 2];
     planMs = plans[plans.size() / 2];
     state.counters["floor_ms"] = loadMs;
     state.counters["plan_ms"] = planMs;
+    state.counters["progress_ms"] = progressMs;
 }
 
 BENCHMARK(BM_RecordAnswerAgainstRawAppend)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kAnswers);
@@ -223,10 +230,14 @@ int main(int argc, char** argv) {
         const double ratio = planMs / loadMs;
         const bool ok = ratio <= kPlanLimit;
         pass = pass && ok;
-        std::printf("quiz start's floor on %d entries %.1f ms, their %d cards read and a session planned %.1f ms\n",
+        std::printf("quiz start's floor on %d entries %.1f ms, a session planned from their %d cards %.1f ms\n",
                     kEntries, loadMs, 2 * kEntries, planMs);
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "cards + plan / quiz start floor", ratio, kPlanLimit,
+        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "plan / quiz start floor", ratio, kPlanLimit,
                     ok ? "ok" : "MISSED");
+        // The progress window's figures: for the record, the window's own
+        // benchmark holds the target with the drawing.
+        std::printf("both directions' counts and forecasts %.1f ms, %.2f x the floor\n", progressMs,
+                    progressMs / loadMs);
     }
     return pass ? 0 : 1;
 }

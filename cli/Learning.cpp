@@ -19,8 +19,13 @@ namespace {
 constexpr const char* kListsFile = "listes.vqz";
 
 // Where the tool was started, before -C moved it: a FILE given on the command
-// line is the user's, relative to there. Taken before main runs.
-const std::filesystem::path kStartDirectory = std::filesystem::current_path();
+// line is the user's, relative to there. Taken before main runs; empty (the
+// folder worked in) when the starting folder is gone.
+const std::filesystem::path kStartDirectory = [] {
+    std::error_code ec;
+    std::filesystem::path start = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path() : start;
+}();
 
 // The database, or none when the folder has never had one: reading commands
 // create nothing.
@@ -86,9 +91,11 @@ int Stats(const std::vector<std::string>& args) {
     std::cout << "liste\tsens\tentrées\tnouveaux\ten cours\tconnus\tà revoir\tretenus\n";
     for (const std::string& name : names) {
         const std::vector<std::string> keys = KeysOf(name);
-        const std::vector<Card> cards = db ? db->Cards(name) : std::vector<Card>();
+        const ListProgress progress =
+            db ? db->Progress(name, keys, now)
+               : ListProgress{ComputeStats(keys, {}, kAskSecond, now), ComputeStats(keys, {}, kAskFirst, now), {}, {}};
         for (int direction : {kAskSecond, kAskFirst}) {
-            const DirectionStats s = ComputeStats(keys, cards, direction, now);
+            const DirectionStats& s = direction == kAskSecond ? progress.second : progress.first;
             std::cout << name << '\t' << direction << '\t' << s.entries << '\t' << s.fresh << '\t' << s.learning
                       << '\t' << s.known << '\t' << s.due << '\t' << s.recallNow << '\n';
         }

@@ -3,6 +3,7 @@
 // layer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "Fsrs.h"
 #include "Session.h"
+#include "Stats.h"
 
 // The position of each key in a list, in one flat table probed in place: a
 // list of 100,000 entries is looked up 200,000 times at each revision start.
@@ -41,9 +43,27 @@ public:
     }
     // Whether the key at `position` is not listed before it.
     bool IsFirst(std::size_t position) const { return first_[position]; }
+    // The positions of `n` keys, or -1 each: the table's and the keys'
+    // memory is asked for ahead, so that the waits for it overlap.
+    void FindMany(const std::string_view* keys, std::size_t n, int* positions) const {
+        constexpr std::size_t kMax = 64;
+        std::size_t hashes[kMax];
+        for (std::size_t done = 0; done < n; done += kMax) {
+            const std::size_t m = std::min(kMax, n - done);
+            for (std::size_t i = 0; i < m; ++i) {
+                hashes[i] = std::hash<std::string_view>{}(keys[done + i]);
+                __builtin_prefetch(&slots_[hashes[i] & mask_]);
+            }
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::uint32_t p = slots_[hashes[i] & mask_].position;
+                if (p != 0) __builtin_prefetch(&keys_[p - 1]);
+            }
+            for (std::size_t i = 0; i < m; ++i) positions[done + i] = Find(keys[done + i], hashes[i]);
+        }
+    }
     // The key's position, or -1.
-    int Find(std::string_view key) const {
-        const std::size_t hash = std::hash<std::string_view>{}(key);
+    int Find(std::string_view key) const { return Find(key, std::hash<std::string_view>{}(key)); }
+    int Find(std::string_view key, std::size_t hash) const {
         for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (slot.position == 0) return -1;
@@ -94,6 +114,11 @@ public:
     // A card of `key` in `direction`; its position in the list, or -1 for a
     // key the list does not hold.
     int NoteCard(std::string_view key, int direction);
+    // A card at a known position of the list (FindMany's), or none for -1.
+    void NoteAt(int position, int direction) {
+        if (position >= 0) hasCard_[static_cast<std::size_t>(position)] |= direction == kAskFirst ? 1 : 2;
+    }
+    const KeyPositions& Index() const { return index_; }
     // A card due now, noted as a card too; false for a key not in the list.
     bool NoteDue(std::string_view key, int direction, double stability, std::int64_t last_ms);
     std::vector<Question> Plan(int newAllowanceLeft, int maxQuestions);
@@ -114,4 +139,37 @@ private:
     // The last key found: a list's cards come by key, both directions of an
     // entry one after the other.
     int lastPosition_ = -1;
+};
+
+// The counts and the due forecast of ComputeStats and DueForecast, fed card
+// by card, for both directions at once: the progress window's figures, read
+// from the database without making every card.
+class ProgressCounter {
+public:
+    ProgressCounter(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, int days,
+                    const FsrsParams& params);
+    void Note(std::string_view key, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    // A card at a known position of the list (FindMany's), or none for -1.
+    void NoteAt(int position, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    const KeyPositions& Index() const { return index_; }
+    DirectionStats Stats(int direction) const;
+    std::vector<int> Forecast(int direction) const;
+
+private:
+    struct PerDirection {
+        DirectionStats stats;
+        double recall = 0;
+        std::vector<int> forecast;
+    };
+    PerDirection& Of(int direction) { return direction == kAskFirst ? first_ : second_; }
+    const PerDirection& Of(int direction) const { return direction == kAskFirst ? first_ : second_; }
+
+    KeyPositions index_;
+    LocalDays days_;
+    std::int64_t now_, today_, end_;
+    int entries_ = 0;
+    const FsrsParams& params_;
+    PerDirection first_, second_;
+    int lastPosition_ = -1;
+    const std::vector<std::string>& keys_;
 };
