@@ -855,7 +855,7 @@ bool TForm1::PlanRevision() {
 }
 
 std::string TForm1::NextReviewText() {
-    const std::optional<NextDue> next = NextReview(Memory->Cards(askedList_), revisionKeys_, NowMs());
+    const std::optional<NextDue> next = Memory->NextReview(askedList_, revisionKeys_, NowMs());
     if (!next) return {};
     return " Prochaine révision : " + FrenchDate(next->date_ms) + " (" + std::to_string(next->count) + " mots)";
 }

@@ -120,17 +120,18 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
     db_ = &db;
     list_ = list;
     const std::int64_t now = NowMs();
-    const std::vector<Card> cards = db.Cards(list);
-    const std::vector<Review> reviews = db.Reviews(list);
+    const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
+    const std::int64_t today = LocalDayNumber(now);
+    // The answers of the days the chart shows, and no older ones.
+    const std::vector<Review> reviews = db.Reviews(list, LocalMidnightMs(today - (kHistoryDays - 1)));
 
     Label1.SetCaption("Liste : " + list);
-    GroupBox1.ShowStats(ComputeStats(keys, cards, kAskSecond, now));
-    GroupBox2.ShowStats(ComputeStats(keys, cards, kAskFirst, now));
+    GroupBox1.ShowStats(progress.second);
+    GroupBox2.ShowStats(progress.first);
 
-    const std::vector<int> dueSecond = DueForecast(cards, keys, kAskSecond, now, kForecastDays);
-    const std::vector<int> dueFirst = DueForecast(cards, keys, kAskFirst, now, kForecastDays);
+    const std::vector<int>& dueSecond = progress.dueSecond;
+    const std::vector<int>& dueFirst = progress.dueFirst;
     std::vector<std::int64_t> forecastDays;
-    const std::int64_t today = LocalDayNumber(now);
     for (int i = 0; i < kForecastDays; ++i) forecastDays.push_back(LocalMidnightMs(today + i));
     Chart1.SetBottomLabels(DayLabels(forecastDays, 7, true));
     Chart1.SetSeries({{"Sur 2ième mot", kSecondColour, {dueSecond.begin(), dueSecond.end()}},
