@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libgumbo-dev libsqlite3-dev
-          zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wine
+          zlib1g-dev qt6-base-dev qt6-charts-dev qt6-qpa-plugins libgl-dev fonts-wine
           dpkg-dev file desktop-file-utils appstream)
 
 # Installs PACKAGES and any packages named as arguments, where missing; with

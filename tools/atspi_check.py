@@ -4,11 +4,13 @@
 Run by tools/atspi_check.sh, which starts the program on an X server with the
 desktop's accessibility bus. Walks the program's AT-SPI tree and checks that
 every control has a name and that the controls are named after their labels
-or captions. Then works through a quiz as a screen reader user would, through
-the bus alone, and checks that the answer field tells its verdict. Exits 1 and
-lists what is wrong when a check fails.
+or captions. Then works through a quiz and a revision as a screen reader user
+would, through the bus alone, and checks that the answer field tells its
+verdict; opens the progress window and checks that its controls and charts
+are named. Exits 1 and lists what is wrong when a check fails.
 """
 import sys
+import threading
 import time
 
 import pyatspi
@@ -39,12 +41,14 @@ EXPECTED = [
     ("menu item", "Gestion  des listes..."),
     ("menu item", "Nombre de mots par interrogation..."),
     ("menu item", "Afficher Réponses Bonnes/Fausses"),
+    ("menu item", "Progrès..."),
     ("menu item", "Quitter"),
     ("menu item", "Mode"),
     ("menu item", "Enregistrement"),
     ("menu item", "Lecture"),
     ("menu item", "Interrogation sur 2ième mot"),
     ("menu item", "Interrogation sur 1ier mot"),
+    ("menu item", "Révision"),
     ("menu item", "A propos de..."),
     ("menu item", "Mnemova "),
 ]
@@ -138,6 +142,83 @@ def quiz_verdicts(app):
     return [] if all(steps) else ["quiz: the answer field did not tell its verdict"]
 
 
+def revision_verdict(app):
+    """A revision of a new pair: a wrong answer is told as in the quiz."""
+    first = find(app, "text", "Mot (Français) :")
+    second = find(app, "text", "Mot (Autre langue....) :")
+    store = find(app, "push button", "Enregistrer")
+    next_button = find(app, "push button", "Suivant->")
+    entry = find(app, "menu item", "Enregistrement")
+    revision = find(app, "menu item", "Révision")
+    if None in (first, second, store, next_button, entry, revision):
+        return ["revision: a control to work the revision with is missing"]
+
+    def text(node):
+        return node.queryText().getText(0, -1)
+
+    # A pair never asked, so that the revision has new words to ask.
+    entry.queryAction().doAction(0)
+    first.queryEditableText().setTextContents("chien")
+    second.queryEditableText().setTextContents("dog")
+    store.queryAction().doAction(0)
+    if not wait_for("the pair to be stored", lambda: find(app, "label", "Nbre enregistrements : 2") is not None):
+        return ["revision: the new pair was not stored"]
+    revision.queryAction().doAction(0)
+    next_button.queryAction().doAction(0)
+    if not wait_for("the revision's question", lambda: find(app, "label", "Révision : 1 sur 2") is not None):
+        return ["revision: no question asked"]
+    blank = first if text(first) == "" else second
+    blank.queryEditableText().setTextContents("faux")
+    next_button.queryAction().doAction(0)
+    if not wait_for("a wrong answer told", lambda: blank.description == "Mauvaise réponse"):
+        return ["revision: the answer field did not tell its verdict"]
+    return []
+
+
+def progress_window(app):
+    """Opens "Progrès...": its counts, setting and charts are named."""
+    item = find(app, "menu item", "Progrès...")
+    if item is None:
+        return ["progress: no menu item"]
+    # The window is modal: the program answers the action only once it is
+    # closed, if at all before the bus gives up, so the action runs beside
+    # the checks, which close the window when done.
+    def open_window():
+        try:
+            item.queryAction().doAction(0)
+        except Exception:  # the bus's timeout on a modal action; the window is what counts
+            pass
+
+    opener = threading.Thread(target=open_window, daemon=True)
+    opener.start()
+    window = {}
+
+    def shown():
+        for child in app:
+            if child is not None and child.name == "Progrès":
+                window["node"] = child
+                return True
+        return False
+
+    if not wait_for("the progress window", shown):
+        return ["progress: the window did not open"]
+    problems = []
+    tree = nodes(window["node"])
+    for role, name, _, path in tree:
+        if role in CONTROL_ROLES and not name.strip():
+            problems.append(f"progress: no name: {path}")
+    present = {name for _, name, _, _ in tree}
+    for name in ("Interrogation sur 2ième mot", "Interrogation sur 1ier mot", "Nouveaux mots par jour :",
+                 "Révisions prévues, 30 prochains jours", "Fermer"):
+        if name not in present:
+            problems.append(f"progress: nothing named {name!r}")
+    close = find(window["node"], "push button", "Fermer")
+    if close is not None:
+        close.queryAction().doAction(0)
+    opener.join(10)
+    return problems
+
+
 def main():
     app = find_application("mnemova")
     tree = nodes(app)
@@ -160,6 +241,13 @@ def main():
     if not verdicts:
         print("quiz verdicts told: Mauvaise réponse, Bonne réponse")
     problems += verdicts
+    for check in (revision_verdict, progress_window):
+        found = check(app)
+        for problem in found:
+            print(problem)
+        problems += found
+    if not problems:
+        print("revision verdict told; progress window named")
     return 1 if problems else 0
 
 

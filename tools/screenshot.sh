@@ -2,8 +2,9 @@
 # Renders the README's pictures on Qt's offscreen platform into docs/: the main
 # window at first start (drawn by the test that also checks that every caption
 # fits its control), then each mode of the main window and each dialog, then
-# the main window on a dark desktop (qt6ct's platform theme with its "darker"
-# scheme and Fusion, set up as its users have it) and at a scale factor of 2.
+# the main window and the progress window on a dark desktop (qt6ct's platform
+# theme with its "darker" scheme and Fusion, set up as its users have it) and
+# the main window at a scale factor of 2.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT_BUILD="${BUILD:-$ROOT/build}"
@@ -31,4 +32,6 @@ general="DejaVu Sans,8,-1,5,400,0,0,0,0,0,0,0,0,0,0,1"
 CONF
 XDG_CONFIG_HOME="$CONFIG" QT_QPA_PLATFORMTHEME=qt6ct \
     "$BUILD/tests/ui/screenshots" "$ROOT/docs" main-quiz-second.png main-dark.png
+XDG_CONFIG_HOME="$CONFIG" QT_QPA_PLATFORMTHEME=qt6ct \
+    "$BUILD/tests/ui/screenshots" "$ROOT/docs" progress.png progress-dark.png
 QT_SCALE_FACTOR=2 "$BUILD/tests/ui/screenshots" "$ROOT/docs" main-entry.png main-scale-2.png

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -29,6 +30,18 @@ TInfoPtr LastRecord(TInfos& store) {
     return store.Count() > 0 ? store.Current() : nullptr;
 }
 
+// The store's records in order; its cursor is left where it was.
+std::vector<TInfoPtr> EntriesOf(TInfos& store) {
+    const int position = store.Position();
+    std::vector<TInfoPtr> entries;
+    entries.reserve(static_cast<std::size_t>(store.Count()));
+    store.Rewind();
+    while (store.Next()) entries.push_back(store.Current());
+    store.Rewind();
+    for (int i = 0; i < position; ++i) store.Next();
+    return entries;
+}
+
 // Runs `undo` when its scope is left by an exception, which then goes on its way.
 class OnUnwind {
 public:
@@ -50,6 +63,10 @@ private:
 std::string ProgressText(int counter, int count) {
     if (counter > count) return "Nbre enregistrements : -element modifié- sur " + std::to_string(count);
     return "Nbre enregistrements : " + std::to_string(counter) + " sur " + std::to_string(count);
+}
+
+std::string RevisionProgressText(int asked, int total) {
+    return "Révision : " + std::to_string(asked) + " sur " + std::to_string(total);
 }
 
 std::vector<int> DrawQuiz(int count, int n, TQuizEngine& engine) {
@@ -106,12 +123,14 @@ TForm1::TForm1(TComponent* Owner)
       AfficherReponsesBonnesFausses1(&N1),
       Importeruneliste1(&N1),
       Exporterlaliste1(&N1),
+      Progres1(&N1),
       Q1(&N1),
       Mode1(&MainMenu1),
       Enregistrement1(&Mode1),
       Lecture1(&Mode1),
       Interrogationsur2imemot1(&Mode1),
       Interrogationsur1iermot1(&Mode1),
+      Revision1(&Mode1),
       Aproposde1(&MainMenu1),
       MnemovaV1001(&Aproposde1),
       OpenDialog1(this),
@@ -228,6 +247,8 @@ TForm1::TForm1(TComponent* Owner)
     SaveDialog1.SetFilter(
         "CSV, séparateur point-virgule (*.csv)|*.csv|Texte séparé par des tabulations (*.tsv)|*.tsv|"
         "Texte séparé par des tabulations (*.txt)|*.txt");
+    Progres1.SetCaption("Progrès...");
+    Progres1.OnClick = [this](TObject* Sender) { Progres1Click(Sender); };
     Q1.SetCaption("Quitter");
     Q1.SetShortCut(vkF4);
     Q1.OnClick = [this](TObject* Sender) { Q1Click(Sender); };
@@ -247,8 +268,11 @@ TForm1::TForm1(TComponent* Owner)
     Interrogationsur1iermot1.SetCaption("Interrogation sur 1ier mot");
     Interrogationsur1iermot1.SetShortCut(vkF9);
     Interrogationsur1iermot1.OnClick = [this](TObject* Sender) { Interrogationsur1iermot1Click(Sender); };
+    Revision1.SetCaption("Révision");
+    Revision1.SetShortCut(vkF10);
+    Revision1.OnClick = [this](TObject* Sender) { Revision1Click(Sender); };
     for (TMenuItem* item :
-         {&Enregistrement1, &Lecture1, &Interrogationsur2imemot1, &Interrogationsur1iermot1}) {
+         {&Enregistrement1, &Lecture1, &Interrogationsur2imemot1, &Interrogationsur1iermot1, &Revision1}) {
         item->SetRadioItem(true);
     }
     Enregistrement1.SetChecked(true);
@@ -266,6 +290,7 @@ TForm1::~TForm1() { DoDestroy(); }
 
 void TForm1::FormCreate(TObject*) {
     if (!TakeFolder()) return;
+    OpenMemory();
     // Nothing is written while starting, but what a killed run left to recover.
     InfoStore = std::make_unique<TInfos>("info.vqz");
     QuizStore = std::make_unique<TInfos>("random.vqz");
@@ -275,6 +300,11 @@ void TForm1::FormCreate(TObject*) {
     Form3 = std::make_unique<TForm3>(this);
     Form4 = std::make_unique<TForm4>(this);
     Form5 = std::make_unique<TForm5>(this);
+    Form6 = std::make_unique<TForm6>(this);
+    // Removing a list forgets its cards; its answers stay, as history.
+    Form2->OnListRemoved = [this](const std::string& name) {
+        MemoryWrite([this, &name] { Memory->DeleteList(name); });
+    };
     QuestionsPerQuiz = 20;
     if (ListsStore->Count() == 0) {
         Journal.Derive(*ListsStore, "Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
@@ -463,6 +493,12 @@ void TForm1::Button2Click(TObject*) {
         } else if (ShownRecord) {
             QuizCheck();
         }
+    } else if (Mode == ModeRevision) {
+        if (!AwaitingAnswer) {
+            RevisionQuestion();
+        } else if (ShownRecord) {
+            RevisionCheck();
+        }
     }
 }
 
@@ -531,8 +567,13 @@ void TForm1::Button3Click(TObject*) {
         ShowMessage(term1 + " : existe déjà dans le fichier");
         return;
     }
-    // A correction goes to the end of the list.
+    // A correction goes to the end of the list. Its cards follow it to a new
+    // first term, unless another entry still has the old one.
+    const std::string oldKey(ShownRecord->Key());
     Journal.Replace(*CurrentList, ShownRecord, term1, term1, term2, Edit5.Text(), "");
+    if (oldKey != term1 && !CurrentList->Exists(oldKey)) {
+        MemoryWrite([&] { Memory->RenameKey(OpenListName(), oldKey, term1); });
+    }
     if (!RepositionAfterChange()) return;
     ShowMessage("Ok remplacé (Remplacement effectué en fin de liste)");
     Button2Click(nullptr);
@@ -541,7 +582,10 @@ void TForm1::Button3Click(TObject*) {
 void TForm1::Button4Click(TObject*) {
     if (!CurrentList || !ShownRecord || Edit3.Text().empty() || Edit4.Text().empty()) return;
     // The deleted entry stays on show, so that "Modifier" can put it back.
+    const std::string key(ShownRecord->Key());
+    const bool listed = CurrentList->IndexOf(ShownRecord) >= 0;
     Journal.Remove(*CurrentList, ShownRecord);
+    if (listed && !CurrentList->Exists(key)) MemoryWrite([&] { Memory->DeleteKey(OpenListName(), key); });
     if (!RepositionAfterChange()) return;
     ShowMessage("Ok supprimé");
 }
@@ -588,6 +632,7 @@ void TForm1::StartQuiz(int mode, TMenuItem& item) {
     Button1.SetVisible(false);
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
     if (ModeListSize > 0) {
+        askedList_ = OpenListName();
         Mode = mode;
         Button2.SetVisible(true);
         Button3.SetVisible(false);
@@ -638,15 +683,8 @@ void TForm1::QuizQuestion() {
     if (QuizStore->Next()) {
         ShownRecord = QuizStore->Current();
         if (!ShownRecord) return;
-        if (Mode == ModeQuizSecond) {
-            Edit3.SetText(ShownRecord->Term1());
-            Edit4.SetText("");
-            Edit5.SetText("");
-        } else {
-            Edit3.SetText("");
-            Edit4.SetText(ShownRecord->Term2());
-            Edit5.SetText(ShownRecord->Comment());
-        }
+        ShowQuestion(*ShownRecord);
+        questionShownMs_ = NowMs();
         AwaitingAnswer = true;
         ++Counter;
         if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
@@ -661,31 +699,237 @@ void TForm1::QuizQuestion() {
 }
 
 void TForm1::QuizCheck() {
-    TEdit& answer = AnswerField();
-    const std::string typed = answer.Text();
-    const std::string_view expected = Mode == ModeQuizSecond ? ShownRecord->Term2() : ShownRecord->Term1();
-    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
-    if (TrimAnswer(typed) == TrimAnswer(expected)) {
+    // On the disk before the verdict shows, so that no verdict seen is lost.
+    const bool right = AnswerIsRight(*ShownRecord);
+    RecordAnswer(*ShownRecord, right);
+    if (right) {
         ++GoodCount;
-        Paint(answer, clGreen);
     } else {
         ++WrongCount;
+    }
+    ShowVerdict(*ShownRecord, right);
+    AwaitingAnswer = false;
+    const int n = QuizStore ? QuizStore->Count() : 0;
+    if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
+}
+
+int TForm1::AskedDirection() const {
+    if (Mode == ModeRevision) return revision_ && !revision_->Done() ? revision_->Current().direction : kAskSecond;
+    return Mode == ModeQuizFirst ? kAskFirst : kAskSecond;
+}
+
+void TForm1::ShowQuestion(const TInfo& entry) {
+    if (AskedDirection() == kAskSecond) {
+        Edit3.SetText(entry.Term1());
+        Edit4.SetText("");
+        Edit5.SetText("");
+    } else {
+        Edit3.SetText("");
+        Edit4.SetText(entry.Term2());
+        Edit5.SetText(entry.Comment());
+    }
+}
+
+bool TForm1::AnswerIsRight(const TInfo& entry) {
+    const std::string_view expected = AskedDirection() == kAskSecond ? entry.Term2() : entry.Term1();
+    return TrimAnswer(AnswerField().Text()) == TrimAnswer(expected);
+}
+
+void TForm1::ShowVerdict(const TInfo& entry, bool right) {
+    TEdit& answer = AnswerField();
+    const bool second = AskedDirection() == kAskSecond;
+    const std::string_view expected = second ? entry.Term2() : entry.Term1();
+    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
+    if (right) {
+        Paint(answer, clGreen);
+    } else {
         Paint(answer, clRed);
+        const std::string typed = answer.Text();
         if (!typed.empty() && showAnswers) {
             answer.SetText(std::string(expected) + "(et non : " + typed + ")");
         } else {
             answer.SetText(expected);
         }
     }
-    if (showAnswers) Label8.SetCaption(ScoreText(Mode == ModeQuizSecond ? "Reponses Bonnes " : "Réponses Bonnes "));
-    if (Mode == ModeQuizSecond) Edit5.SetText(ShownRecord->Comment());
+    if (showAnswers) Label8.SetCaption(ScoreText(second ? "Reponses Bonnes " : "Réponses Bonnes "));
+    if (second) Edit5.SetText(entry.Comment());
+}
+
+void TForm1::OpenMemory() {
+    TOpenOutcome outcome;
+    try {
+        outcome = TMemoryDb::Open(kMemoryDbFileName);
+    } catch (const EMemoryError& error) {
+        outcome.unwritable = error.what();
+    }
+    Memory = std::move(outcome.db);
+    MemoryUnwritable = outcome.unwritable;
+    if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
+    if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
+}
+
+void TForm1::MemoryWrite(const std::function<void()>& write) {
+    if (!Memory || !MemoryUnwritable.empty()) return;
+    // The quizzes and the lists work on as they did without the memory.
+    try {
+        write();
+    } catch (const EMemoryError& error) {
+        MemoryUnwritable = error.what();
+        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+    }
+}
+
+void TForm1::RecordAnswer(const TInfo& entry, bool right) {
+    Review review;
+    review.time_ms = NowMs();
+    review.list = askedList_;
+    review.key = entry.Key();
+    review.direction = AskedDirection();
+    review.correct = right;
+    review.rating = RatingFor(right);
+    review.duration_ms = std::max<std::int64_t>(0, review.time_ms - questionShownMs_);
+    review.mode = Mode;
+    MemoryWrite([this, &review] { Memory->RecordAnswer(review); });
+}
+
+// A revision works like a quiz on the list, but asks what the memory model
+// says is due, and new words up to the day's allowance.
+void TForm1::Revision1Click(TObject*) {
+    // A session whose answers are not kept would schedule nothing.
+    if (!Memory || !MemoryUnwritable.empty()) {
+        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+        return;
+    }
+    Revision1.SetChecked(true);
+    Button5.SetVisible(false);
+    OpenSelectedList();
+    Paint(Edit3, clWhite);
+    Paint(Edit4, clWhite);
+    Counter = 0;
+    ModeListSize = CurrentList->Count();
+    Button1.SetVisible(false);
+    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
+    askedList_ = OpenListName();
+    revisionEntries_ = EntriesOf(*CurrentList);
+    revisionKeys_.clear();
+    revisionKeys_.reserve(revisionEntries_.size());
+    for (const TInfoPtr& entry : revisionEntries_) revisionKeys_.emplace_back(entry->Key());
+    if (PlanRevision()) {
+        Mode = ModeRevision;
+        Button2.SetVisible(true);
+        Button3.SetVisible(false);
+        Button4.SetVisible(false);
+        ComboBox1.SetEnabled(false);
+        if (showAnswers) Label8.SetVisible(true);
+        // The list stays closed while the session runs. It was written back
+        // and read again just now, so its file holds all it holds.
+        CurrentList.reset();
+        Edit3.SetText("");
+        Edit4.SetText("");
+        Edit5.SetText("");
+        AwaitingAnswer = false;
+    }
+    if (showAnswers) Label8.SetCaption(ScoreText("Reponses Bonnes "));
+}
+
+// A session of what is due now; false, with the message, when nothing is.
+bool TForm1::PlanRevision() {
+    const std::int64_t now = NowMs();
+    const int introduced = Memory->NewIntroducedOn(askedList_, LocalMidnightMs(LocalDayNumber(now)));
+    std::vector<Question> plan = Memory->PlanRevision(
+        askedList_, revisionKeys_, NewAllowanceLeft(Memory->NewPerDay(askedList_), introduced), QuestionsPerQuiz, now);
+    if (plan.empty()) {
+        revision_.reset();
+        ShowMessage("Rien à réviser pour l'instant." + NextReviewText());
+        return false;
+    }
+    // The entries asked, by key; a key listed twice is its first entry.
+    std::unordered_set<std::string_view> asked;
+    for (const Question& q : plan) asked.insert(q.key);
+    revisionAsked_.clear();
+    for (const TInfoPtr& entry : revisionEntries_) {
+        if (asked.contains(entry->Key())) revisionAsked_.emplace(entry->Key(), entry);
+    }
+    revision_ = std::make_unique<TRevision>(std::move(plan));
+    return true;
+}
+
+std::string TForm1::NextReviewText() {
+    const std::optional<NextDue> next = Memory->NextReview(askedList_, revisionKeys_, NowMs());
+    if (!next) return {};
+    return " Prochaine révision : " + FrenchDate(next->date_ms) + " (" + std::to_string(next->count) + " mots)";
+}
+
+void TForm1::RevisionQuestion() {
+    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
+    Paint(Edit3, clWhite);
+    Paint(Edit4, clWhite);
+    Label8.SetVisible(showAnswers);
+    if (showAnswers) Label8.SetCaption(ScoreText("Réponses Bonnes "));
+    // After the end of a session the next press starts the next one.
+    if (!revision_ && !PlanRevision()) return;
+    if (revision_->Done()) {
+        const int answers = revision_->Answers();
+        const int right = revision_->Right();
+        revision_.reset();
+        GoodCount = 0;
+        WrongCount = 0;
+        ShowMessage("Révision terminée : " + std::to_string(answers) + " réponses, " + std::to_string(right) +
+                    " bonnes." + NextReviewText());
+        Counter = 0;
+        return;
+    }
+    ShownRecord = revisionAsked_.at(revision_->Current().key);
+    ShowQuestion(*ShownRecord);
+    questionShownMs_ = NowMs();
+    AwaitingAnswer = true;
+    Counter = revision_->Asked();
+    Label5.SetCaption(RevisionProgressText(revision_->Asked(), revision_->Total()));
+}
+
+void TForm1::RevisionCheck() {
+    if (!revision_ || revision_->Done()) return;
+    const bool right = AnswerIsRight(*ShownRecord);
+    RecordAnswer(*ShownRecord, right);
+    if (right) {
+        ++GoodCount;
+    } else {
+        ++WrongCount;
+    }
+    ShowVerdict(*ShownRecord, right);
+    const int asked = revision_->Asked();
+    // A wrong answer comes back later in the session, which grows by one.
+    revision_->Answer(right);
     AwaitingAnswer = false;
-    const int n = QuizStore ? QuizStore->Count() : 0;
-    if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
+    Label5.SetCaption(RevisionProgressText(asked, revision_->Total()));
+}
+
+// The progress of the list that is open, or asked from while a quiz or a
+// revision runs (its file was written when it started).
+void TForm1::Progres1Click(TObject*) {
+    if (!Form6) return;
+    if (!Memory) {
+        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+        return;
+    }
+    std::string list = askedList_;
+    std::vector<TInfoPtr> entries;
+    if (CurrentList) {
+        list = OpenListName();
+        entries = EntriesOf(*CurrentList);
+    } else {
+        TInfos asked(ListFileName(list));
+        entries = EntriesOf(asked);
+    }
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (const TInfoPtr& entry : entries) keys.emplace_back(entry->Key());
+    Form6->ShowProgress(*Memory, list, keys, MemoryUnwritable.empty());
+    Form6->ShowModal();
 }
 
 void TForm1::Nouvelleliste1Click(TObject*) {
-    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst || Mode == ModeRevision) {
         ShowMessage("Gestion des listes disponible uniquement en mode lecture ou enregistrement");
         return;
     }
@@ -715,7 +959,7 @@ std::string TForm1::Label(int which) const {
 }
 
 void TForm1::Importeruneliste1Click(TObject*) {
-    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst || Mode == ModeRevision) {
         ShowMessage("Import disponible uniquement en mode lecture ou enregistrement");
         return;
     }
@@ -763,7 +1007,7 @@ void TForm1::Importeruneliste1Click(TObject*) {
 }
 
 void TForm1::Exporterlaliste1Click(TObject*) {
-    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst) {
+    if (Mode == ModeQuizSecond || Mode == ModeQuizFirst || Mode == ModeRevision) {
         ShowMessage("Export disponible uniquement en mode lecture ou enregistrement");
         return;
     }

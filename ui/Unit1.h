@@ -3,27 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "FichierGest.h"
 #include "ListNames.h"
 #include "Journal.h"
+#include "Clock.h"
+#include "MemoryDb.h"
+#include "Session.h"
 #include "SysFile.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
+#include "ui/Unit6.h"
 #include "vcl/Vcl.h"
 
 inline constexpr int ModeEntry = 0;
 inline constexpr int ModeReading = 1;
 inline constexpr int ModeQuizSecond = 2;
 inline constexpr int ModeQuizFirst = 3;
+inline constexpr int ModeRevision = 4;
 
 // Key of the record in "info.vqz" that holds the two language labels.
 inline constexpr std::string_view kLabelsKey = "info1251616112";
@@ -38,6 +45,8 @@ using TQuizEngine = std::mt19937;
 // step takes a uniform b among the entries not yet drawn, counted from the
 // second entry to the last and then the first, and draws the b-th of them.
 std::vector<int> DrawQuiz(int count, int n, TQuizEngine& engine);
+// "Révision : 3 sur 20": the question on show and the questions of the session.
+std::string RevisionProgressText(int asked, int total);
 // An answer or a stored term without the blanks and control characters
 // (codes 0 to 32) around it; any other character, a no-break space too, stays.
 std::string_view TrimAnswer(std::string_view text);
@@ -75,12 +84,14 @@ public:
     TMenuItem AfficherReponsesBonnesFausses1;
     TMenuItem Importeruneliste1;
     TMenuItem Exporterlaliste1;
+    TMenuItem Progres1;
     TMenuItem Q1;
     TMenuItem Mode1;
     TMenuItem Enregistrement1;
     TMenuItem Lecture1;
     TMenuItem Interrogationsur2imemot1;
     TMenuItem Interrogationsur1iermot1;
+    TMenuItem Revision1;
     TMenuItem Aproposde1;
     TMenuItem MnemovaV1001;
     TOpenDialog OpenDialog1;
@@ -108,6 +119,11 @@ public:
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm5> Form5;
+    std::unique_ptr<TForm6> Form6;
+    // The answers and cards; absent when the database could not be opened.
+    std::unique_ptr<TMemoryDb> Memory;
+    // Why answers are not recorded, when they are not.
+    std::string MemoryUnwritable;
 
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
@@ -129,6 +145,8 @@ public:
     void MnemovaV1001Click(TObject* Sender);
     void Importeruneliste1Click(TObject* Sender);
     void Exporterlaliste1Click(TObject* Sender);
+    void Revision1Click(TObject* Sender);
+    void Progres1Click(TObject* Sender);
 
     // Every quiz start seeds its draw afresh from the clock, or from this seed
     // when one is set, so that a draw can be replayed.
@@ -148,13 +166,40 @@ private:
     void StartQuiz(int mode, TMenuItem& item);
     void QuizQuestion();
     void QuizCheck();
-    TEdit& AnswerField() { return Mode == ModeQuizSecond ? Edit4 : Edit3; }
+    // The term the question on show asks: kAskSecond or kAskFirst.
+    int AskedDirection() const;
+    TEdit& AnswerField() { return AskedDirection() == kAskSecond ? Edit4 : Edit3; }
+    // What a question and a verdict show, in a quiz and in a revision alike.
+    void ShowQuestion(const TInfo& entry);
+    bool AnswerIsRight(const TInfo& entry);
+    void ShowVerdict(const TInfo& entry, bool right);
+    void OpenMemory();
+    // Runs a change of the memory; when the database cannot take it, one box
+    // says why and nothing more is recorded in this run.
+    void MemoryWrite(const std::function<void()>& write);
+    void RecordAnswer(const TInfo& entry, bool right);
+    bool PlanRevision();
+    void RevisionQuestion();
+    void RevisionCheck();
+    // " Prochaine révision : 18/12/2026 (12 mots)", or nothing when no card
+    // of the list will come due.
+    std::string NextReviewText();
     std::string ScoreText(std::string_view prefix) const;
 
     // What the selector showed when CurrentList was opened.
     std::string openText_;
     bool openWasItem_ = false;
     std::optional<std::uint32_t> quizSeed_;
+    // The list that the quiz or the revision asks from, and when the question
+    // on show was shown.
+    std::string askedList_;
+    std::int64_t questionShownMs_ = 0;
+    // The running revision; the entries of its list, their keys, and the
+    // entries it asks by key.
+    std::unique_ptr<TRevision> revision_;
+    std::vector<TInfoPtr> revisionEntries_;
+    std::vector<std::string> revisionKeys_;
+    std::unordered_map<std::string, TInfoPtr> revisionAsked_;
 };
 
 extern TForm1* Form1;

@@ -105,6 +105,7 @@ void TForm2::Button1Click(TObject*) {
         return;
     }
     Journal.DeleteByKey(*Store, name);
+    if (OnListRemoved) OnListRemoved(name);
     // The word file stays: adding the name again brings its entries back.
     ShowMessage(
         "Liste supprimée! (note : le fichier est enlevé de la liste mais non supprimé "

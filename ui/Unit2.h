@@ -3,6 +3,9 @@
 // memory; nothing here writes a file.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "FichierGest.h"
 #include "ListNames.h"
 #include "Journal.h"
@@ -28,6 +31,9 @@ public:
     // every showing.
     TInfos* Store = nullptr;
     TJournal& Journal;
+
+    // Runs with the list's name when a list has been removed.
+    std::function<void(const std::string&)> OnListRemoved;
 
     void ShowLists(TInfos& store);
     void ComboBox1Change(TObject* Sender);

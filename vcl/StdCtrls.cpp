@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include "QtBridge.h"
 
@@ -17,6 +18,7 @@ QCheckBox* AsCheck(QWidget* w) { return static_cast<QCheckBox*>(w); }
 QListWidget* AsList(QWidget* w) { return static_cast<QListWidget*>(w); }
 QComboBox* AsDropDown(QWidget* w) { return static_cast<QComboBox*>(w); }
 QTableWidget* AsGrid(QWidget* w) { return static_cast<QTableWidget*>(w); }
+QSpinBox* AsSpin(QWidget* w) { return static_cast<QSpinBox*>(w); }
 }  // namespace
 
 TCheckBox::TCheckBox(TWinControl* parent)
@@ -111,4 +113,25 @@ std::string TStringGrid::RowTitle(int row) const {
 
 void TStringGrid::SetRowTitle(int row, std::string_view title) {
     AsGrid(Handle())->setVerticalHeaderItem(row, new QTableWidgetItem(ToQt(title)));
+}
+
+TSpinEdit::TSpinEdit(TWinControl* parent)
+    : TControl(parent, parent, new QSpinBox(parent->ClientWidget())) {
+    QObject::connect(AsSpin(Handle()), &QSpinBox::valueChanged, Handle(),
+                     [this] { Dispatch(OnChange, this); });
+}
+
+int TSpinEdit::MinValue() const { return AsSpin(Handle())->minimum(); }
+int TSpinEdit::MaxValue() const { return AsSpin(Handle())->maximum(); }
+
+void TSpinEdit::SetRange(int minValue, int maxValue) {
+    const QSignalBlocker quiet(Handle());
+    AsSpin(Handle())->setRange(minValue, maxValue);
+}
+
+int TSpinEdit::Value() const { return AsSpin(Handle())->value(); }
+
+void TSpinEdit::SetValue(int value) {
+    const QSignalBlocker quiet(Handle());
+    AsSpin(Handle())->setValue(value);
 }

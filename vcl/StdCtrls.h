@@ -1,5 +1,5 @@
 // More of the framework's standard controls: the check box, the list box, the
-// drop-down list and the string grid.
+// drop-down list, the string grid and the spin edit.
 #pragma once
 
 #include <string>
@@ -64,4 +64,21 @@ public:
     void SetColumnTitle(int col, std::string_view title);
     std::string RowTitle(int row) const;
     void SetRowTitle(int row, std::string_view title);
+};
+
+// A whole number typed or stepped with the arrows, kept between MinValue and
+// MaxValue.
+class TSpinEdit : public TControl {
+public:
+    explicit TSpinEdit(TWinControl* parent);
+
+    int MinValue() const;
+    int MaxValue() const;
+    void SetRange(int minValue, int maxValue);
+    int Value() const;
+    // Sets the number without running OnChange.
+    void SetValue(int value);
+
+    // The user changed the number.
+    TNotifyEvent OnChange;
 };

@@ -1,6 +1,7 @@
 // The whole widget layer.
 #pragma once
 
+#include "Charts.h"
 #include "Controls.h"
 #include "Core.h"
 #include "Dialogs.h"

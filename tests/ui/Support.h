@@ -148,12 +148,18 @@ protected:
     static void WriteBytes(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
+    // The database of answers and the files SQLite keeps beside it while it is open.
+    static bool IsMemoryFile(const std::string& name) {
+        const std::string db = kMemoryDbFileName;
+        return name == db || name == db + "-wal" || name == db + "-shm" || name == db + "-journal";
+    }
     // Each name in the working directory with its size in bytes, sorted; the
-    // empty lock file that every start holds aside.
+    // empty lock file that every start holds, and the database of answers,
+    // aside.
     static std::vector<std::pair<std::string, std::uintmax_t>> Listing() {
         std::vector<std::pair<std::string, std::uintmax_t>> names;
         for (const auto& e : std::filesystem::directory_iterator(".")) {
-            if (e.path().filename() == kLockFileName) continue;
+            if (e.path().filename() == kLockFileName || IsMemoryFile(e.path().filename().string())) continue;
             names.emplace_back(e.path().filename().string(), e.is_regular_file() ? e.file_size() : 0);
         }
         std::sort(names.begin(), names.end());
@@ -172,15 +178,15 @@ protected:
     // returned. Here the program still ends normally, and its folder is then
     // put back as the kill left it: the record files themselves, by hard
     // links, since a save replaces a file rather than writing into it and
-    // recovery tells a file from its replacement; the journal, which the end
-    // writes into, by its bytes.
+    // recovery tells a file from its replacement; the journal and the
+    // database, which the end writes into, by their bytes.
     void Kill() {
         const std::filesystem::path aside = dir_->Path().string() + "-killed";
         std::filesystem::create_directory(aside);
-        std::string journal;
+        std::map<std::string, std::string> inPlace;
         for (const auto& [name, bytes] : Files()) {
-            if (name == kJournalFileName) {
-                journal = bytes;
+            if (name == kJournalFileName || IsMemoryFile(name)) {
+                inPlace[name] = bytes;
             } else {
                 std::filesystem::create_hard_link(name, aside / name);
             }
@@ -193,7 +199,9 @@ protected:
             std::filesystem::create_hard_link(e.path(), e.path().filename());
         }
         std::filesystem::remove_all(aside);
-        if (!journal.empty()) WriteBytes(kJournalFileName, journal);
+        for (const auto& [name, bytes] : inPlace) {
+            if (name != kJournalFileName || !bytes.empty()) WriteBytes(name, bytes);
+        }
     }
     static void EmptyFolder() {
         for (const auto& e : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(e.path());

@@ -111,7 +111,8 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
     };
     for (const Dialog& d : {Dialog{f.Form2.get(), "Gestion des listes", 444, 178, Qt::Tool, false},
                             Dialog{f.Form3.get(), "A propos de ", 323, 190, Qt::Dialog, false},
-                            Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true}}) {
+                            Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true},
+                            Dialog{f.Form6.get(), "Progrès", 640, 500, Qt::Dialog, false}}) {
         SCOPED_TRACE(d.caption);
         EXPECT_EQ(d.form->Caption(), d.caption);
         EXPECT_EQ(d.form->ClientWidth(), d.width);
@@ -129,7 +130,7 @@ TEST_F(LayoutTest, MenuAsDesigned) {
     EXPECT_EQ(f.MainMenu1.Items(), (std::vector<TMenuItem*>{&f.N1, &f.Mode1, &f.Aproposde1}));
     EXPECT_EQ(f.N1.Items(), (std::vector<TMenuItem*>{&f.Nouvelleliste1, &f.Nombredequestions1,
                                                       &f.AfficherReponsesBonnesFausses1, &f.Importeruneliste1,
-                                                      &f.Exporterlaliste1, &f.Q1}));
+                                                      &f.Exporterlaliste1, &f.Progres1, &f.Q1}));
     struct Row {
         TMenuItem* item;
         TMenuItem* parent;
@@ -144,12 +145,14 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         {&f.AfficherReponsesBonnesFausses1, &f.N1, "Afficher Réponses Bonnes/Fausses", 3, true},
         {&f.Importeruneliste1, &f.N1, "Importer une liste...", 0, false},
         {&f.Exporterlaliste1, &f.N1, "Exporter la liste...", 0, false},
+        {&f.Progres1, &f.N1, "Progrès...", 0, false},
         {&f.Q1, &f.N1, "Quitter", 4, false},
         {&f.Mode1, nullptr, "Mode", 0, false},
         {&f.Enregistrement1, &f.Mode1, "Enregistrement", 6, true},
         {&f.Lecture1, &f.Mode1, "Lecture", 7, false},
         {&f.Interrogationsur2imemot1, &f.Mode1, "Interrogation sur 2ième mot", 8, false},
         {&f.Interrogationsur1iermot1, &f.Mode1, "Interrogation sur 1ier mot", 9, false},
+        {&f.Revision1, &f.Mode1, "Révision", 10, false},
         {&f.Aproposde1, nullptr, "A propos de...", 0, false},
         {&f.MnemovaV1001, &f.Aproposde1, "Mnemova ", 0, false},
     };
@@ -157,7 +160,7 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         SCOPED_TRACE(r.caption);
         EXPECT_EQ(r.item->Parent(), r.parent);
         if (r.parent != nullptr) {
-            EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u : r.parent == &f.N1 ? 6u : 4u);
+            EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u : r.parent == &f.N1 ? 7u : 5u);
         }
         EXPECT_EQ(r.item->Caption(), r.caption);
         EXPECT_EQ(r.item->Action()->text().toStdString(), r.caption);
@@ -165,7 +168,8 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         EXPECT_EQ(r.item->Action()->shortcut(), keys);
         EXPECT_EQ(r.item->Checked(), r.checked);
     }
-    for (TMenuItem* item : {&f.Enregistrement1, &f.Lecture1, &f.Interrogationsur2imemot1, &f.Interrogationsur1iermot1}) {
+    for (TMenuItem* item : {&f.Enregistrement1, &f.Lecture1, &f.Interrogationsur2imemot1, &f.Interrogationsur1iermot1,
+                            &f.Revision1}) {
         EXPECT_TRUE(item->RadioItem());
     }
 

@@ -5,14 +5,16 @@
 // cannot be a file name. Whenever the user quits, and at the end, what the
 // program held in memory must come back from its files after a restart; now
 // and then the program is killed in place of quitting, and the restart must
-// give it back all the same.
+// give it back all the same. Every answer whose verdict was shown is in the
+// database of answers, after a quit or a kill alike.
 //
 // MNEMOVA_MONKEY_SEED and MNEMOVA_MONKEY_ACTIONS choose a run; a failure
 // prints both with the number of the action, so that it can be replayed.
 //
 // The same monkey, run as a program of its own, is killed with SIGKILL at
 // random moments: a start in its folder must give back what it held after
-// its last finished action. MNEMOVA_JOURNAL_KILLS (8) and
+// its last finished action, every answer it judged among them.
+// MNEMOVA_JOURNAL_KILLS (8) and
 // MNEMOVA_JOURNAL_KILL_ACTIONS (150) size that run; MNEMOVA_KILL_SEED
 // replays its moments.
 #include <fcntl.h>
@@ -42,6 +44,7 @@ std::uint32_t EnvNumber(const char* name, std::uint32_t fallback) {
 
 // What the files must give back after a normal end.
 struct Snapshot {
+    int answers = 0;  // verdicts shown since the run began
     std::vector<Record> lists, infos;
     std::string listFile;  // empty when no list is open
     std::vector<Record> list;
@@ -61,17 +64,18 @@ std::uint64_t Fingerprint(const std::vector<Record>& records) {
 // One line of a killed run's report: what the program held after an action.
 struct Report {
     std::uint64_t lists = 0, infos = 0, list = 0;
+    int answers = 0;
     std::string listFile;
     bool operator==(const Report&) const = default;
 };
 
 Report ReportOf(const Snapshot& s) {
-    return {Fingerprint(s.lists), Fingerprint(s.infos), Fingerprint(s.list), s.listFile};
+    return {Fingerprint(s.lists), Fingerprint(s.infos), Fingerprint(s.list), s.answers, s.listFile};
 }
 
 std::string Line(const Report& r) {
     return std::to_string(r.lists) + " " + std::to_string(r.infos) + " " + std::to_string(r.list) + " " +
-           r.listFile + "\n";
+           std::to_string(r.answers) + " " + r.listFile + "\n";
 }
 
 // The whole lines of a report file; a line cut by the kill is left out.
@@ -83,7 +87,7 @@ std::vector<Report> ReadReports(const std::string& path) {
     for (std::size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
         std::istringstream line(bytes.substr(start, end - start));
         Report r;
-        line >> r.lists >> r.infos >> r.list;
+        line >> r.lists >> r.infos >> r.list >> r.answers;
         line.get();
         std::getline(line, r.listFile);
         reports.push_back(r);
@@ -183,19 +187,41 @@ protected:
     // Short words most of the time, so that pairs repeat and quizzes can be answered right.
     QString Word() { return Chance(80) ? QString(QChar(u'a' + Below(6))) : RandomText(); }
 
+    // The answers recorded in the folder's database, every list's.
+    static int RecordedAnswers() {
+        if (!Form1->Memory) return 0;
+        std::size_t answers = 0;
+        for (const std::string& list : Form1->Memory->Lists()) answers += Form1->Memory->Reviews(list).size();
+        return static_cast<int>(answers);
+    }
+
+    static bool Judged(const TEdit& field) { return field.Color() == clGreen || field.Color() == clRed; }
+
     void Act() {
+        TForm1& f = *Form1;
+        // A verdict shows when a question on show is judged: its field turns green or red.
+        const bool awaiting = f.AwaitingAnswer && f.Mode >= ModeQuizSecond;
+        ActOnce();
+        if (Form1 != nullptr && awaiting && !Form1->AwaitingAnswer && (Judged(Form1->Edit3) || Judged(Form1->Edit4))) {
+            ++answers_;
+        }
+    }
+
+    void ActOnce() {
         TForm1& f = *Form1;
         const int pick = Below(1000);
         if (pick < 250) {
-            static const Qt::Key keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5, Qt::Key_F6,
-                                           Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F6};
-            Press(keys[Below(8)]);
+            static const Qt::Key keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7,
+                                           Qt::Key_F8, Qt::Key_F9, Qt::Key_F6, Qt::Key_F10};
+            Press(keys[Below(9)]);
         } else if (pick < 253) {
             Press(Qt::Key_F4);
         } else if (pick < 256) {
             Form1->Handle()->close();
         } else if (pick < 265) {
             Choose(Form1->MnemovaV1001);
+        } else if (pick < 270) {
+            Choose(Form1->Progres1);
         } else if (pick < 450) {
             // A pair typed and stored, as most of a user's work goes.
             TypeInto(f.Edit3, Word());
@@ -206,6 +232,8 @@ protected:
             // An answer, or a page turned.
             if (f.Mode == ModeQuizSecond || f.Mode == ModeQuizFirst) {
                 TypeInto(f.Mode == ModeQuizSecond ? f.Edit4 : f.Edit3, Word());
+            } else if (f.Mode == ModeRevision) {
+                TypeInto(f.Edit3.Text().empty() ? f.Edit3 : f.Edit4, Word());
             }
             if (f.Button2.Handle()->isVisible()) QTest::mouseClick(f.Button2.Handle(), Qt::LeftButton);
         } else {
@@ -215,6 +243,7 @@ protected:
 
     Snapshot Take() {
         Snapshot s;
+        s.answers = answers_;
         if (Form1->ListsStore) s.lists = RecordsOf(*Form1->ListsStore);
         if (Form1->InfoStore) s.infos = RecordsOf(*Form1->InfoStore);
         if (Form1->CurrentList) {
@@ -247,6 +276,7 @@ protected:
         }
         Start();
         Form1->SetQuizSeed(seed_);
+        EXPECT_EQ(RecordedAnswers(), answers_) << where << ": every answer judged is recorded";
         if (!before.lists.empty()) {
             EXPECT_EQ(RecordsOf(*Form1->ListsStore), before.lists) << where;
         }
@@ -315,6 +345,7 @@ protected:
     std::size_t checkedBoxes_ = 0;
     int restarts_ = 0;
     int kills_ = 0;
+    int answers_ = 0;
     int report_ = -1;
 };
 
@@ -326,8 +357,8 @@ TEST_F(Monkey, NothingLostNothingHalfWrittenNoCrash) {
     std::size_t errors = 0;
     for (const TMessageBoxInfo& box : boxes) errors += box.Icon == TMsgIcon::Error;
     std::printf("seed %u: %u actions, %d restarts (%d of them after a kill), %d dialogs, %zu boxes (%zu errors), "
-                "%zu pairs in the last list\n",
-                seed_, actions_, restarts_, kills_, dialogs, boxes.size(), errors, pairs);
+                "%zu pairs in the last list, %d answers judged\n",
+                seed_, actions_, restarts_, kills_, dialogs, boxes.size(), errors, pairs, answers_);
 }
 
 // The monkey as a program of its own, for the test below to kill: it works
@@ -418,6 +449,9 @@ TEST_F(Monkey, AKillLosesNothingThatAnActionFinished) {
         if (!next.listFile.empty() && next.listFile != done.listFile) {
             EXPECT_EQ(Fingerprint(ReadStore(next.listFile)), next.list) << where << ": the pairs of " << next.listFile;
         }
+        const int answers = RecordedAnswers();
+        EXPECT_TRUE(answers == done.answers || answers == next.answers)
+            << where << ": " << answers << " answers recorded, " << done.answers << " judged";
         inAction += lists != done.lists || infos != done.infos;
         Shutdown();
         std::filesystem::current_path(here);

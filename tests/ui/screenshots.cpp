@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "ui/Unit1.h"
@@ -62,6 +63,40 @@ void MakeVocabulary() {
     animals.SaveToFile();
 }
 
+// Six weeks of learning the list Verbes: each evening the due cards, answered
+// right about five times in six, then eight new words in both directions.
+void MakeHistory() {
+    TInfos verbs("Verbes.vqz");
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 150; ++i) {
+        keys.push_back("verbe " + std::to_string(i));
+        verbs.Add(keys.back(), keys.back(), "verb " + std::to_string(i), "", "");
+    }
+    verbs.SaveToFile();
+    TOpenOutcome outcome = TMemoryDb::Open(kMemoryDbFileName);
+    TMemoryDb& db = *outcome.db;
+    std::mt19937 rng(17);
+    constexpr std::int64_t kDay = 86400000;
+    const std::int64_t tonight = LocalMidnightMs(LocalDayNumber(NowMs())) - kDay / 4;
+    std::size_t introduced = 0;
+    for (int day = 42; day >= 1; --day) {
+        const std::int64_t evening = tonight - day * kDay;
+        std::int64_t at = evening;
+        auto answer = [&](const std::string& key, int direction) {
+            const bool right = rng() % 6 != 0;
+            at += 4000 + static_cast<std::int64_t>(rng() % 6000);
+            db.RecordAnswer({at, "Verbes", key, direction, right, RatingFor(right), at - evening, kModeRevision});
+        };
+        for (const Card& card : db.Cards("Verbes")) {
+            if (card.due_ms <= evening) answer(card.key, card.direction);
+        }
+        for (int i = 0; i < 8 && introduced < keys.size(); ++i, ++introduced) {
+            answer(keys[introduced], kAskSecond);
+            answer(keys[introduced], kAskFirst);
+        }
+    }
+}
+
 void Click(TButton& button) { button.OnClick(&button); }
 void Choose(TMenuItem& item) { item.OnClick(&item); }
 
@@ -82,6 +117,7 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(scratch.data())) return 2;
     std::filesystem::current_path(scratch);
     MakeVocabulary();
+    MakeHistory();
 
     qInstallMessageHandler(QuietHandler);
     Application->Initialize();
@@ -138,6 +174,8 @@ int main(int argc, char** argv) {
             Save(form, "dialog-lists.png");
         } else if (&form == Form1->Form4.get()) {
             Save(form, "dialog-questions.png");
+        } else if (&form == Form1->Form6.get()) {
+            Save(form, "progress.png");
         } else if (&form == Form1->Form5.get()) {
             Save(form, "dialog-import.png");
             Click(Form1->Form5->Button2);
@@ -148,6 +186,10 @@ int main(int argc, char** argv) {
     Choose(f.Nouvelleliste1);
     Choose(f.Nombredequestions1);
     Choose(f.MnemovaV1001);
+    // The progress of the list learnt for six weeks.
+    f.ComboBox1.SetItemIndex(f.ComboBox1.Items().IndexOf("Verbes(Verbes irréguliers)"));
+    f.ComboBox1Change(&f.ComboBox1);
+    Choose(f.Progres1);
 
     // The import dialog, for a spreadsheet saved by French Excel: Windows-1252,
     // ";", a header, a column of numbers, a quoted field, two lines it cannot

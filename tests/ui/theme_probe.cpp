@@ -11,7 +11,10 @@
 // (11 as designed; larger where the theme's font is larger).
 // MNEMOVA_WINDOW_COLOUR: the window colour of the theme's palette, to show
 // that the theme was in force.
+#include <QChart>
+#include <QChartView>
 #include <QFontDatabase>
+#include <QLegend>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -160,6 +163,27 @@ void ReportPlacement(QWidget* parent, const std::string& where) {
 
 class ThemeProbe : public MainWindowTest {
 protected:
+    // A chart draws its texts itself: each in the program's font, and readable
+    // on the chart's background.
+    static void CheckCharts(QWidget* window, const std::string& where) {
+        for (auto* view : window->findChildren<QChartView*>()) {
+            QChart* chart = view->chart();
+            const std::string what = where + ": chart \"" + chart->title().toStdString() + "\"";
+            const QColor background = chart->backgroundBrush().color();
+            std::vector<std::pair<QColor, QFont>> texts = {{chart->titleBrush().color(), chart->titleFont()},
+                                                           {chart->legend()->labelColor(), chart->legend()->font()}};
+            for (QAbstractAxis* axis : chart->axes()) {
+                texts.emplace_back(axis->labelsBrush().color(), axis->labelsFont());
+                texts.emplace_back(axis->titleBrush().color(), axis->titleFont());
+            }
+            for (const auto& [colour, font] : texts) {
+                EXPECT_GE(vcl::Contrast(colour, background), kReadable) << what;
+                EXPECT_EQ(font.pixelSize(), FontPixels()) << what;
+            }
+            EXPECT_EQ(background, view->palette().color(QPalette::Window)) << what << " follows the palette";
+        }
+    }
+
     // Everything the user sees of `form` now.
     void Check(TForm& form, const std::string& where, int designedWidth, int designedHeight) {
         QApplication::processEvents();
@@ -191,6 +215,7 @@ protected:
         }
 
         ReportPlacement(form.ClientWidget(), where);
+        CheckCharts(window, where);
 
         double lowest = 21.0;
         std::string lowestAt;
@@ -263,6 +288,15 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     ASSERT_EQ(f.Edit3.Color(), clGreen);
     Check(f, "Interrogation sur 1ier mot (juste)", 435, 416);
 
+    // A revision, with a wrong answer.
+    Press(Qt::Key_F10);
+    ASSERT_EQ(f.Mode, ModeRevision);
+    Click(f.Button2);
+    TypeInto(f.Edit3.Text().empty() ? f.Edit3 : f.Edit4, QStringLiteral("faux"));
+    Click(f.Button2);
+    ASSERT_TRUE(f.Edit3.Color() == clRed || f.Edit4.Color() == clRed);
+    Check(f, "Révision (faux)", 435, 416);
+
     Press(Qt::Key_F6);
     onDialog = [this, &f](TForm& form) {
         if (&form == f.Form2.get()) {
@@ -278,6 +312,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
         } else if (&form == f.Form5.get()) {
             Check(form, "Importer une liste", 560, 536);
             Click(f.Form5->Button2);
+        } else if (&form == f.Form6.get()) {
+            Check(form, "Progrès", 640, 500);
         } else {
             Check(form, "A propos de", 323, 190);
         }
@@ -295,7 +331,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
         return true;
     };
     Choose(f.Importeruneliste1);
-    EXPECT_EQ(dialogs, 4);
+    Choose(f.Progres1);
+    EXPECT_EQ(dialogs, 5);
     EXPECT_TRUE(boxes.empty());
 }
 

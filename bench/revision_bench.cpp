@@ -1,0 +1,187 @@
+// What a learner waits for on a list of 100,000 pairs whose 200,000 cards
+// (both directions of every entry) have a history, on the offscreen platform,
+// in one run:
+//   starting "Révision" (write the list back, read the cards, plan, close the
+//   list) <= 1.2 x a quiz start on the same list;
+//   opening "Progrès..." with its counts and charts drawn <= 0.25 x a quiz
+//   start on it.
+// Prints the figures and fails when a target is missed.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <QtGlobal>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "Collector.h"
+#include "Vocabulary.h"
+#include "ui/Unit1.h"
+#include "vcl/Forms.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr double kRevisionStartLimit = 1.2;
+constexpr double kProgressLimit = 0.25;
+
+void Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql, error);
+        std::exit(2);
+    }
+}
+
+// The list, and its history written straight into the program's database:
+// one answer for each card, right four times in five, over the last 60 days,
+// from which the program rebuilds the cards.
+void MakeListAndHistory() {
+    std::mt19937 rng(20261217);
+    TInfos list("Base.vqz");
+    std::vector<std::string> keys;
+    for (int i = 0; i < kRecords; ++i) {
+        keys.push_back(Word(rng) + " " + std::to_string(i));
+        list.Add(keys.back(), keys.back(), Word(rng), i % 3 == 0 ? "remarque" : "", "");
+    }
+    list.SaveToFile();
+
+    // The program makes the file, with its own tables and indexes.
+    if (!TMemoryDb::Open(kMemoryDbFileName).db) std::exit(2);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(kMemoryDbFileName, &db) != SQLITE_OK) std::exit(2);
+    Exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
+                       "VALUES (?, 'Base', ?, ?, ?, ?, 4000, 4)",
+                       -1, &insert, nullptr);
+    const std::int64_t now = NowMs();
+    constexpr std::int64_t kDay = 86400000;
+    for (const std::string& key : keys) {
+        for (int direction : {kAskSecond, kAskFirst}) {
+            const bool correct = rng() % 5 != 0;
+            sqlite3_bind_int64(insert, 1, now - static_cast<std::int64_t>(1 + rng() % 60) * kDay);
+            sqlite3_bind_text(insert, 2, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 3, direction);
+            sqlite3_bind_int(insert, 4, correct);
+            sqlite3_bind_int(insert, 5, RatingFor(correct));
+            if (sqlite3_step(insert) != SQLITE_DONE) std::exit(2);
+            sqlite3_reset(insert);
+        }
+    }
+    sqlite3_finalize(insert);
+    // A row for each card, which the program's rebuild fills from the answers.
+    Exec(db,
+         "INSERT INTO cards SELECT list, key, direction, 1, 5, time_ms, time_ms, 1, 0 FROM reviews;"
+         "COMMIT");
+    sqlite3_close(db);
+
+    TOpenOutcome outcome = TMemoryDb::Open(kMemoryDbFileName);
+    if (!outcome.db || !outcome.unwritable.empty()) std::exit(2);
+    outcome.db->Rebuild();
+}
+
+void Quit() {
+    if (Form1 == nullptr) return;
+    Application->Terminate();
+    Application->Run();
+}
+
+// A fresh main window on the large list, in entry mode.
+void Restart() {
+    Quit();
+    Application->CreateForm(Form1);
+}
+
+// Back in entry mode with the list open, as before a first quiz or revision.
+void BackToEntry() { Form1->Enregistrement1.OnClick(&Form1->Enregistrement1); }
+
+void BM_QuizStart(benchmark::State& state) {
+    Restart();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BackToEntry();
+        state.ResumeTiming();
+        Form1->Interrogationsur2imemot1.OnClick(&Form1->Interrogationsur2imemot1);
+    }
+    if (Form1->QuizStore->Count() != Form1->QuestionsPerQuiz) state.SkipWithError("no quiz");
+}
+
+void BM_RevisionStart(benchmark::State& state) {
+    Restart();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BackToEntry();
+        state.ResumeTiming();
+        Form1->Revision1.OnClick(&Form1->Revision1);
+    }
+    if (Form1->Mode != ModeRevision) state.SkipWithError("no revision");
+}
+
+void BM_ProgressOpen(benchmark::State& state) {
+    Restart();
+    int drawn = 0;
+    // The window is laid out and drawn whole, charts included, before it closes.
+    SetModalReceiver({[](const TMessageBoxInfo&) {},
+                      [&drawn](TForm& form) {
+                          QApplication::processEvents();
+                          drawn += !form.Handle()->grab().isNull();
+                      },
+                      [](TFileDialogInfo&) { return false; }});
+    for (auto _ : state) Form1->Progres1.OnClick(&Form1->Progres1);
+    if (drawn != static_cast<int>(state.iterations())) state.SkipWithError("the window was not drawn");
+    if (Form1->Form6->GroupBox1.Entries.Caption() != std::to_string(kRecords)) state.SkipWithError("no counts");
+}
+
+BENCHMARK(BM_QuizStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_RevisionStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_ProgressOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    qt_message_output(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 2;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(pattern);
+    MakeListAndHistory();
+    qInstallMessageHandler(QuietHandler);
+    Application->Initialize();
+    Application->SetTitle("Mnemova");
+    SetModalReceiver({[](const TMessageBoxInfo&) {}, [](TForm&) {}, [](TFileDialogInfo&) { return false; }});
+
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    Quit();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(pattern);
+
+    auto& t = collector.times;
+    bool ok = true;
+    if (!t.count("BM_QuizStart")) return ok ? 0 : 1;
+    const std::pair<const char*, double> targets[] = {{"BM_RevisionStart", kRevisionStartLimit},
+                                                      {"BM_ProgressOpen", kProgressLimit}};
+    for (const auto& [name, limit] : targets) {
+        if (!t.count(name)) continue;
+        const double ratio = t[name] / t["BM_QuizStart"];
+        const bool pass = ratio <= limit;
+        ok = ok && pass;
+        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", (std::string(name + 3) + " / quiz start").c_str(), ratio,
+                    limit, pass ? "ok" : "MISSED");
+    }
+    return ok ? 0 : 1;
+}

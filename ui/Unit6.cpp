@@ -1,0 +1,164 @@
+#include "ui/Unit6.h"
+
+#include <cmath>
+
+#include "Session.h"
+
+namespace {
+
+constexpr int kForecastDays = 30;
+constexpr int kHistoryDays = 90;
+
+// Bar colours as $00BBGGRR; each chart makes them read on the palette.
+constexpr TColor kSecondColour = 0xB06020;  // blue
+constexpr TColor kFirstColour = 0x1070D0;   // orange
+
+std::string DayMonth(std::int64_t ms) { return FrenchDate(ms).substr(0, 5); }
+
+}  // namespace
+
+TCountsBox::TCountsBox(TWinControl* parent)
+    : TGroupBox(parent),
+      Entries(this),
+      Fresh(this),
+      Learning(this),
+      Known(this),
+      Due(this),
+      RecallNow(this) {
+    const char* const captions[] = {"Mots :",
+                                    "Nouveaux (jamais répondus) :",
+                                    "En apprentissage (moins de 21 jours) :",
+                                    "Connus (21 jours ou plus) :",
+                                    "À réviser maintenant :",
+                                    "Retenus maintenant (estimation) :"};
+    TLabel* figures[] = {&Entries, &Fresh, &Learning, &Known, &Due, &RecallNow};
+    for (int i = 0; i < 6; ++i) {
+        auto caption = std::make_unique<TLabel>(this);
+        caption->SetBounds(10, 20 + 15 * i, 0, 0);
+        caption->SetCaption(captions[i]);
+        figures[i]->SetBounds(230, 20 + 15 * i, 0, 0);
+        figures[i]->SetCaption("0");
+        captions_.push_back(std::move(caption));
+    }
+}
+
+void TCountsBox::ShowStats(const DirectionStats& stats) {
+    const std::pair<TLabel*, int> lines[] = {{&Entries, stats.entries}, {&Fresh, stats.fresh},
+                                             {&Learning, stats.learning}, {&Known, stats.known},
+                                             {&Due, stats.due},           {&RecallNow, stats.recallNow}};
+    for (const auto& [label, figure] : lines) label->SetCaption(std::to_string(figure));
+}
+
+std::string AnswersChartTitle(const std::vector<DayAnswers>& days) {
+    int right = 0, all = 0;
+    for (const DayAnswers& d : days) {
+        right += d.right;
+        all += d.right + d.wrong;
+    }
+    const std::string title = "Réponses par jour, " + std::to_string(days.size()) + " derniers jours";
+    if (all == 0) return title + " : aucune";
+    const long percent = std::lround(100.0 * right / all);
+    return title + " : " + std::to_string(all) + ", dont " + std::to_string(percent) + " % de bonnes";
+}
+
+std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
+                                                   bool fromFirst) {
+    std::vector<std::pair<int, std::string>> labels;
+    const int n = static_cast<int>(dayStarts.size());
+    for (int i = 0; i < n; ++i) {
+        const int step = fromFirst ? i : n - 1 - i;
+        if (step % every == 0) labels.emplace_back(i, DayMonth(dayStarts[static_cast<std::size_t>(i)]));
+    }
+    return labels;
+}
+
+TForm6::TForm6(TComponent* Owner)
+    : TForm(Owner),
+      Label1(this),
+      GroupBox1(this),
+      GroupBox2(this),
+      Chart1(this),
+      Chart2(this),
+      Label2(this),
+      SpinEdit1(this),
+      Button1(this) {
+    SetCaption("Progrès");
+    SetBorderStyle(TFormBorderStyle::bsDialog);
+    SetPosition(TPosition::poMainFormCenter);
+    SetColor(clBtnFace);
+    SetClientSize(640, 500);
+
+    Label1.SetBounds(8, 8, 0, 0);
+    Label1.SetCaption("Liste :");
+    GroupBox1.SetBounds(8, 26, 308, 118);
+    GroupBox1.SetCaption("Interrogation sur 2ième mot");
+    GroupBox2.SetBounds(324, 26, 308, 118);
+    GroupBox2.SetCaption("Interrogation sur 1ier mot");
+
+    Chart1.SetBounds(8, 152, 624, 150);
+    Chart1.SetTitle("Révisions prévues, 30 prochains jours");
+    Chart2.SetBounds(8, 308, 624, 150);
+    Chart2.SetTitle(AnswersChartTitle(std::vector<DayAnswers>(kHistoryDays)));
+
+    Label2.SetBounds(8, 471, 0, 0);
+    Label2.SetCaption("Nouveaux mots par jour :");
+    Label2.SetFocusControl(&SpinEdit1);
+    SpinEdit1.SetBounds(140, 467, 60, 21);
+    SpinEdit1.SetRange(0, kMaxNewPerDay);
+    SpinEdit1.SetValue(kDefaultNewPerDay);
+    SpinEdit1.SetTabOrder(0);
+    SpinEdit1.OnChange = [this](TObject* Sender) { SpinEdit1Change(Sender); };
+    Button1.SetBounds(557, 465, 75, 25);
+    Button1.SetCaption("Fermer");
+    Button1.SetTabOrder(1);
+    Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+    DoCreate();
+}
+
+void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys,
+                          bool writable) {
+    db_ = &db;
+    list_ = list;
+    const std::int64_t now = NowMs();
+    const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
+    const std::int64_t today = LocalDayNumber(now);
+    // The answers of the days the chart shows, and no older ones.
+    const std::vector<Review> reviews = db.Reviews(list, LocalMidnightMs(today - (kHistoryDays - 1)));
+
+    Label1.SetCaption("Liste : " + list);
+    GroupBox1.ShowStats(progress.second);
+    GroupBox2.ShowStats(progress.first);
+
+    const std::vector<int>& dueSecond = progress.dueSecond;
+    const std::vector<int>& dueFirst = progress.dueFirst;
+    std::vector<std::int64_t> forecastDays;
+    for (int i = 0; i < kForecastDays; ++i) forecastDays.push_back(LocalMidnightMs(today + i));
+    Chart1.SetBottomLabels(DayLabels(forecastDays, 7, true));
+    Chart1.SetSeries({{"Sur 2ième mot", kSecondColour, {dueSecond.begin(), dueSecond.end()}},
+                      {"Sur 1ier mot", kFirstColour, {dueFirst.begin(), dueFirst.end()}}});
+
+    // Both directions together: a day's answers, right below and wrong above.
+    std::vector<DayAnswers> days = AnswerHistory(reviews, kAskSecond, now, kHistoryDays);
+    const std::vector<DayAnswers> first = AnswerHistory(reviews, kAskFirst, now, kHistoryDays);
+    std::vector<std::int64_t> historyDays;
+    TChart::TSeries right{"Bonnes", clGreen, {}}, wrong{"Fausses", clRed, {}};
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        days[i].right += first[i].right;
+        days[i].wrong += first[i].wrong;
+        historyDays.push_back(days[i].day_ms);
+        right.Values.push_back(days[i].right);
+        wrong.Values.push_back(days[i].wrong);
+    }
+    Chart2.SetTitle(AnswersChartTitle(days));
+    Chart2.SetBottomLabels(DayLabels(historyDays, 15, false));
+    Chart2.SetSeries({std::move(right), std::move(wrong)});
+
+    SpinEdit1.SetValue(db.NewPerDay(list));
+    SpinEdit1.SetEnabled(writable);
+}
+
+void TForm6::SpinEdit1Change(TObject*) {
+    if (db_ != nullptr) db_->SetNewPerDay(list_, SpinEdit1.Value());
+}
+
+void TForm6::Button1Click(TObject*) { Close(); }

@@ -1,0 +1,68 @@
+// The progress window: how far the learner has come on one list, both
+// directions side by side, the reviews to come and the answers given, and how
+// many new words a revision brings each day.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Clock.h"
+#include "MemoryDb.h"
+#include "Stats.h"
+#include "vcl/Vcl.h"
+
+// The counts of one direction in a frame: a caption and a figure on each line.
+class TCountsBox : public TGroupBox {
+public:
+    explicit TCountsBox(TWinControl* parent);
+
+    // The figures, in the order of the lines.
+    TLabel Entries;
+    TLabel Fresh;
+    TLabel Learning;
+    TLabel Known;
+    TLabel Due;
+    TLabel RecallNow;
+
+    void ShowStats(const DirectionStats& stats);
+
+private:
+    std::vector<std::unique_ptr<TLabel>> captions_;
+};
+
+// The title of the answers chart: the share of right answers over its days.
+std::string AnswersChartTitle(const std::vector<DayAnswers>& days);
+// Dates under the bars of a chart of consecutive days, one every `every`
+// days counted back from the last bar (or on from the first, `fromFirst`).
+std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
+                                                   bool fromFirst);
+
+class TForm6 : public TForm {
+public:
+    explicit TForm6(TComponent* Owner);
+
+    // Controls, in the order of creation.
+    TLabel Label1;
+    TCountsBox GroupBox1;  // asked on the second term
+    TCountsBox GroupBox2;  // asked on the first term
+    TChart Chart1;         // reviews due on each of the next 30 days
+    TChart Chart2;         // answers on each of the last 90 days
+    TLabel Label2;
+    TSpinEdit SpinEdit1;
+    TButton Button1;
+
+    // Fills the window with the figures of `list`, whose entries have `keys`
+    // in list order; the setting can be changed only when `writable`.
+    void ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys,
+                      bool writable);
+    void SpinEdit1Change(TObject* Sender);
+    void Button1Click(TObject* Sender);
+
+private:
+    TMemoryDb* db_ = nullptr;
+    std::string list_;
+};

@@ -1,0 +1,45 @@
+// A bar chart, for windows that show figures as pictures.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Controls.h"
+
+// Bars along the bottom, one place per category, with one or more series of
+// bars stacked on each place. The left axis counts in whole numbers from 0.
+// Colours and fonts follow the desktop's palette and the program's font, so
+// the chart reads on a dark desktop as on a light one.
+class TChart : public TControl {
+public:
+    explicit TChart(TWinControl* parent);
+    ~TChart() override;
+
+    struct TSeries {
+        std::string Title;  // shown in the legend
+        TColor Color = clBlack;
+        std::vector<double> Values;  // one per place, from the left
+    };
+
+    std::string Title() const { return title_; }
+    void SetTitle(std::string_view title);
+    void SetLeftAxisTitle(std::string_view title);
+    // Labels under some places: (place from 0, text).
+    void SetBottomLabels(const std::vector<std::pair<int, std::string>>& labels);
+    // Replaces every bar; the series all have as many values.
+    void SetSeries(std::vector<TSeries> series);
+    const std::vector<TSeries>& Series() const { return series_; }
+    // The top of the left axis, a round number at or above the highest stack.
+    double LeftAxisMaximum() const { return axisTop_; }
+
+private:
+    struct Impl;
+    void Recolour();
+    std::unique_ptr<Impl> impl_;
+    std::string title_;
+    std::vector<TSeries> series_;
+    double axisTop_ = 1;
+};
