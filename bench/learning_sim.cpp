@@ -183,7 +183,7 @@ const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)", "Leitner (7 b
                                  "Revision (3 sessions of 20)"};
 
 struct Outcome {
-    double known30 = 0, sum30 = 0, meanSum = 0, answersPerDay = 0;
+    double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0;
 };
 
 std::unique_ptr<Learner> DrawLearner(char world, std::uint64_t seed) {
@@ -215,16 +215,18 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
         // Measured as the day ends, six hours after the day's answers.
         const std::int64_t end = LocalMidnightMs(Day1 + d + 1);
         double sum = 0;
-        int known = 0;
+        int known = 0, seen = 0;
         for (int w = 0; w < kWords; ++w) {
             const double p = learner->Recall(w, end);
             sum += p;
             if (p >= kKnown) ++known;
+            if (p > 0) ++seen;
         }
         out.meanSum += sum / kDays;
         if (d == kDays - 1) {
             out.known30 = known;
             out.sum30 = sum;
+            out.seen30 = seen;
         }
     }
     out.answersPerDay = static_cast<double>(desk.Answers()) / kDays;
@@ -274,7 +276,7 @@ int main(int argc, char** argv) {
 
     // Local days are the learner's days: a fixed zone, and a January without
     // clock changes.
-    ::setenv("TZ", "Europe/Paris", 1);
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Paris, without the zone files
     ::tzset();
     SetClockForTesting([] { return simulatedNow; });
     Day1 = 20458;  // Monday 5 January 2026
@@ -288,24 +290,25 @@ int main(int argc, char** argv) {
         std::printf("\nworld %c: %s\n", world,
                     world == 'A' ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial difficulty + v, v ~ N(0, 1.5^2)"
                                  : "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), delta ~ N(0, 0.7^2)");
-        std::printf("%-34s %-15s %-15s %-15s %s\n", "way", "known day 30", "recall day 30", "mean recall 1-30",
-                    "answers/day");
+        std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)", "known day 30",
+                    "recall day 30", "mean recall 1-30", "words seen", "answers/day");
         Spread known[3], sum30[3], meanSum[3];
         for (const WayId id : {WayId::Uniform, WayId::Leitner, WayId::Revision}) {
-            std::vector<double> k, s, m, a;
+            std::vector<double> k, s, m, n, a;
             for (int seed = 1; seed <= seeds; ++seed) {
                 const Outcome o = Run(world, id, static_cast<std::uint64_t>(seed), newPerDay);
                 k.push_back(o.known30);
                 s.push_back(o.sum30);
                 m.push_back(o.meanSum);
+                n.push_back(o.seen30);
                 a.push_back(o.answersPerDay);
             }
             const int i = static_cast<int>(id);
             known[i] = SpreadOf(k);
             sum30[i] = SpreadOf(s);
             meanSum[i] = SpreadOf(m);
-            std::printf("%-34s %-15s %-15s %-15s %5.1f\n", kWayNames[i], Cell(known[i]).c_str(),
-                        Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(), SpreadOf(a).mean);
+            std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f\n", kWayNames[i], Cell(known[i]).c_str(),
+                        Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(), SpreadOf(n).mean, SpreadOf(a).mean);
         }
         const int u = static_cast<int>(WayId::Uniform), l = static_cast<int>(WayId::Leitner),
                   r = static_cast<int>(WayId::Revision);
