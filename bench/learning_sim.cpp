@@ -67,15 +67,17 @@ public:
         learner_.Answer(word, correct, NowMs());
         --left_;
         ++answers_;
+        right_ += correct;
         return correct;
     }
     long Answers() const { return answers_; }
+    long Right() const { return right_; }
 
 private:
     Learner& learner_;
     std::mt19937_64 rng_;
     int left_ = 0;
-    long answers_ = 0;
+    long answers_ = 0, right_ = 0;
 };
 
 class Way {
@@ -183,7 +185,7 @@ const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)", "Leitner (7 b
                                  "Revision (3 sessions of 20)"};
 
 struct Outcome {
-    double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0;
+    double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0, rightShare = 0;
 };
 
 std::unique_ptr<Learner> DrawLearner(char world, std::uint64_t seed) {
@@ -230,6 +232,7 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
         }
     }
     out.answersPerDay = static_cast<double>(desk.Answers()) / kDays;
+    out.rightShare = static_cast<double>(desk.Right()) / static_cast<double>(desk.Answers());
     return out;
 }
 
@@ -291,10 +294,10 @@ int main(int argc, char** argv) {
                     world == 'A' ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial difficulty + v, v ~ N(0, 1.5^2)"
                                  : "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), delta ~ N(0, 0.7^2)");
         std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)", "known day 30",
-                    "recall day 30", "mean recall 1-30", "words seen", "answers/day");
+                    "recall day 30", "mean recall 1-30", "words seen", "answers/day  right");
         Spread known[3], sum30[3], meanSum[3];
         for (const WayId id : {WayId::Uniform, WayId::Leitner, WayId::Revision}) {
-            std::vector<double> k, s, m, n, a;
+            std::vector<double> k, s, m, n, a, g;
             for (int seed = 1; seed <= seeds; ++seed) {
                 const Outcome o = Run(world, id, static_cast<std::uint64_t>(seed), newPerDay);
                 k.push_back(o.known30);
@@ -302,13 +305,15 @@ int main(int argc, char** argv) {
                 m.push_back(o.meanSum);
                 n.push_back(o.seen30);
                 a.push_back(o.answersPerDay);
+                g.push_back(o.rightShare);
             }
             const int i = static_cast<int>(id);
             known[i] = SpreadOf(k);
             sum30[i] = SpreadOf(s);
             meanSum[i] = SpreadOf(m);
-            std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f\n", kWayNames[i], Cell(known[i]).c_str(),
-                        Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(), SpreadOf(n).mean, SpreadOf(a).mean);
+            std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f       %3.0f %%\n", kWayNames[i],
+                        Cell(known[i]).c_str(), Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(), SpreadOf(n).mean,
+                        SpreadOf(a).mean, 100 * SpreadOf(g).mean);
         }
         const int u = static_cast<int>(WayId::Uniform), l = static_cast<int>(WayId::Leitner),
                   r = static_cast<int>(WayId::Revision);
