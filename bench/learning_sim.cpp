@@ -256,6 +256,17 @@ std::string Cell(const Spread& s) {
     return text;
 }
 
+// A ratio of means; none of nothing.
+std::string Ratio(const Spread& a, const Spread& b) {
+    char text[32];
+    if (b.mean > 0) {
+        std::snprintf(text, sizeof text, "%.2f", a.mean / b.mean);
+    } else {
+        std::snprintf(text, sizeof text, "%s", a.mean > 0 ? "inf" : "-");
+    }
+    return text;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: learning_sim [--seeds N] [--new-per-day N]\n");
     return 2;
@@ -317,16 +328,17 @@ int main(int argc, char** argv) {
         }
         const int u = static_cast<int>(WayId::Uniform), l = static_cast<int>(WayId::Leitner),
                   r = static_cast<int>(WayId::Revision);
-        std::printf("revision / uniform: known %.2f, recall day 30 %.2f, mean recall %.2f\n",
-                    known[r].mean / known[u].mean, sum30[r].mean / sum30[u].mean, meanSum[r].mean / meanSum[u].mean);
-        std::printf("revision / Leitner: known %.2f, recall day 30 %.2f, mean recall %.2f\n",
-                    known[r].mean / known[l].mean, sum30[r].mean / sum30[l].mean, meanSum[r].mean / meanSum[l].mean);
+        std::printf("revision / uniform: known %s, recall day 30 %s, mean recall %s\n",
+                    Ratio(known[r], known[u]).c_str(), Ratio(sum30[r], sum30[u]).c_str(),
+                    Ratio(meanSum[r], meanSum[u]).c_str());
+        std::printf("revision / Leitner: known %s, recall day 30 %s, mean recall %s\n",
+                    Ratio(known[r], known[l]).c_str(), Ratio(sum30[r], sum30[l]).c_str(),
+                    Ratio(meanSum[r], meanSum[l]).c_str());
         const double target = world == 'A' ? 1.2 : 2.0;
-        const double ratio = known[r].mean / known[u].mean;
-        const bool met = ratio >= target;
+        const bool met = known[r].mean > 0 && known[r].mean >= target * known[u].mean;
         allMet = allMet && met;
-        std::printf("%-40s %6.2f     (target >= %.1f)  %s\n", "known day 30, revision / uniform", ratio, target,
-                    met ? "ok" : "MISSED");
+        std::printf("%-40s %8s   (target >= %.1f)  %s\n", "known day 30, revision / uniform",
+                    Ratio(known[r], known[u]).c_str(), target, met ? "ok" : "MISSED");
     }
     return allMet ? 0 : 1;
 }
