@@ -13,6 +13,7 @@
 #include "Exchange.h"
 #include "FichierGest.h"
 #include "Journal.h"
+#include "Learning.h"
 #include "ListNames.h"
 #include "SysFile.h"
 
@@ -40,6 +41,12 @@ const char* const kUsage =
     "  export NOM FICHIER         exporte la liste NOM : .csv en CSV, .tsv ou .txt\n"
     "                             en texte séparé par des tabulations, - sur la\n"
     "                             sortie standard (tabulations)\n"
+    "  stats [NOM]                ce que l'on sait de la liste NOM (par défaut de\n"
+    "                             chaque liste), dans chaque sens : entrées,\n"
+    "                             nouveaux, en cours, connus, à revoir, retenus\n"
+    "  reviews NOM FICHIER        les réponses données sur la liste NOM, en CSV ;\n"
+    "                             - sur la sortie standard\n"
+    "  rebuild                    recalcule chaque carte à partir des réponses\n"
     "\n"
     "Options :\n"
     "  -C DOSSIER                 travaille dans DOSSIER\n"
@@ -192,7 +199,8 @@ int Run(std::vector<std::string> args) {
     if (args.empty()) throw TFailure("quelle commande ? (--help)");
     const std::string command = args[0];
     args.erase(args.begin());
-    if (command != "list" && command != "import" && command != "export") {
+    if (command != "list" && command != "import" && command != "export" && command != "stats" &&
+        command != "reviews" && command != "rebuild") {
         throw TFailure("commande inconnue : " + command + " (--help)");
     }
     // Mnemova open in this folder would write its own copy of the list of
@@ -221,6 +229,9 @@ int Run(std::vector<std::string> args) {
     if (command == "list" && args.empty()) return List();
     if (command == "import") return Import(args);
     if (command == "export") return Export(args);
+    if (command == "stats") return learning_commands::Stats(args);
+    if (command == "reviews") return learning_commands::Reviews(args);
+    if (command == "rebuild") return learning_commands::Rebuild(args);
     throw TFailure("commande inconnue : " + command + " (--help)");
 }
 

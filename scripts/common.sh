@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
-PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev
+PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libsqlite3-dev
           zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-wine
           dpkg-dev file desktop-file-utils appstream)
 

@@ -1,0 +1,132 @@
+#include "Learning.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+#include "Clock.h"
+#include "FichierGest.h"
+#include "ListNames.h"
+#include "MemoryDb.h"
+#include "Stats.h"
+#include "SysFile.h"
+
+namespace learning_commands {
+namespace {
+
+constexpr const char* kListsFile = "listes.vqz";
+
+// Where the tool was started, before -C moved it: a FILE given on the command
+// line is the user's, relative to there. Taken before main runs.
+const std::filesystem::path kStartDirectory = std::filesystem::current_path();
+
+// The database, or none when the folder has never had one: reading commands
+// create nothing.
+std::unique_ptr<TMemoryDb> OpenDatabase(bool forWriting) {
+    if (!forWriting && !std::filesystem::exists(kMemoryDbFileName)) return nullptr;
+    TOpenOutcome opened = TMemoryDb::Open();
+    if (!opened.keptAs.empty()) std::cerr << KeptAsideMessage(opened.keptAs) << '\n';
+    if (forWriting && !opened.unwritable.empty())
+        throw std::runtime_error("mnemova.db ne peut pas être écrit : " + opened.unwritable);
+    if (!opened.db) throw std::runtime_error("mnemova.db ne peut pas être lu : " + opened.unwritable);
+    return std::move(opened.db);
+}
+
+std::vector<std::string> KeysOf(const std::string& list) {
+    std::vector<std::string> keys;
+    TInfos store(ListFileName(list));
+    store.Rewind();
+    while (store.Next()) keys.emplace_back(store.Current()->Key());
+    return keys;
+}
+
+// A field of RFC 4180 CSV: quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// ISO 8601 local time with milliseconds and the offset from UTC.
+std::string IsoTime(std::int64_t ms) {
+    const std::int64_t floorSeconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    const std::time_t seconds = static_cast<std::time_t>(floorSeconds);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char date[32];
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+    const long offset = local.tm_gmtoff / 60;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s.%03d%c%02ld:%02ld", date, static_cast<int>(ms - floorSeconds * 1000),
+                  offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
+
+}  // namespace
+
+int Stats(const std::vector<std::string>& args) {
+    if (args.size() > 1) throw std::runtime_error("stats : une seule liste à la fois (ou aucune pour toutes)");
+    TInfos lists(kListsFile);
+    std::vector<std::string> names;
+    if (!args.empty()) {
+        if (!lists.Exists(args[0])) throw std::runtime_error("Cette liste n'existe pas! (" + args[0] + ")");
+        names.push_back(args[0]);
+    } else {
+        lists.Rewind();
+        while (lists.Next()) names.emplace_back(lists.Current()->Key());
+    }
+    const auto db = OpenDatabase(false);
+    const std::int64_t now = NowMs();
+    std::cout << "liste\tsens\tentrées\tnouveaux\ten cours\tconnus\tà revoir\tretenus\n";
+    for (const std::string& name : names) {
+        const std::vector<std::string> keys = KeysOf(name);
+        const std::vector<Card> cards = db ? db->Cards(name) : std::vector<Card>();
+        for (int direction : {kAskSecond, kAskFirst}) {
+            const DirectionStats s = ComputeStats(keys, cards, direction, now);
+            std::cout << name << '\t' << direction << '\t' << s.entries << '\t' << s.fresh << '\t' << s.learning
+                      << '\t' << s.known << '\t' << s.due << '\t' << s.recallNow << '\n';
+        }
+    }
+    return 0;
+}
+
+int Reviews(const std::vector<std::string>& args) {
+    if (args.size() != 2) throw std::runtime_error("reviews : il faut le nom de la liste et le fichier");
+    const std::string& name = args[0];
+    const auto db = OpenDatabase(false);
+    const std::vector<Review> reviews = db ? db->Reviews(name) : std::vector<Review>();
+    // A removed list's answers are history and can still be written out.
+    if (reviews.empty() && !TInfos(kListsFile).Exists(name))
+        throw std::runtime_error("Cette liste n'existe pas! (" + name + ")");
+    std::string csv = "time,key,direction,correct,rating,duration_ms\n";
+    for (const Review& r : reviews) {
+        csv += IsoTime(r.time_ms) + ',' + CsvField(r.key) + ',' + std::to_string(r.direction) + ',' +
+               (r.correct ? "1" : "0") + ',' + std::to_string(r.rating) + ',' + std::to_string(r.duration_ms) + '\n';
+    }
+    if (args[1] == "-") {
+        std::fwrite(csv.data(), 1, csv.size(), stdout);
+        if (std::fflush(stdout) != 0) throw std::runtime_error("écriture sur la sortie standard impossible");
+        return 0;
+    }
+    // Written whole or not at all, as the export writes its files.
+    sysfile::Replacer out((kStartDirectory / args[1]).string());
+    out.Write(csv.data(), csv.size());
+    out.Commit();
+    return 0;
+}
+
+int Rebuild(const std::vector<std::string>& args) {
+    if (!args.empty()) throw std::runtime_error("rebuild : argument inattendu " + args[0]);
+    const auto db = OpenDatabase(true);
+    db->Rebuild();
+    std::cout << "Cartes recalculées à partir des réponses.\n";
+    return 0;
+}
+
+}  // namespace learning_commands

@@ -1,0 +1,175 @@
+// mnemova-lists' commands on the answers: the counts of each list, a list's
+// answers as CSV, the rebuild of the cards, run as a script runs them.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "FichierGest.h"
+#include "Journal.h"
+#include "MemoryDb.h"
+#include "SysFile.h"
+#include "TempDir.h"
+
+namespace {
+
+class LearningCommands : public InTempDir {
+protected:
+    void SetUp() override {
+        ::setenv("TZ", "Europe/Paris", 1);
+        ::tzset();
+        TInfos lists("listes.vqz");
+        lists.Add("Animaux", "Animaux", "Des bêtes", "", "");
+        lists.Add("Vide", "Vide", "", "", "");
+        lists.SaveToFile();
+        TInfos animals("Animaux.vqz");
+        for (const char* key : {"chien", "chat, \"le\"", "souris"}) animals.Add(key, key, "x", "", "");
+        animals.SaveToFile();
+        TInfos("Vide.vqz").SaveToFile();
+    }
+
+    int Run(const std::string& args) {
+        const std::string command = std::string("'") + MNEMOVA_LISTS + "' " + args + " >stdout.txt 2>stderr.txt";
+        const int status = std::system(command.c_str());
+        out = ReadBytes("stdout.txt");
+        err = ReadBytes("stderr.txt");
+        std::remove("stdout.txt");
+        std::remove("stderr.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Noon, `days` local days before today.
+    static std::int64_t DaysAgo(int days) {
+        return LocalMidnightMs(LocalDayNumber(NowMs()) - days) + 12 * 3600000LL;
+    }
+
+    static Review Answer(const std::string& key, int direction, bool correct, std::int64_t time) {
+        Review r;
+        r.time_ms = time;
+        r.list = "Animaux";
+        r.key = key;
+        r.direction = direction;
+        r.correct = correct;
+        r.rating = RatingFor(correct);
+        r.duration_ms = 2300;
+        r.mode = kModeQuizSecond;
+        return r;
+    }
+
+    std::string out, err;
+};
+
+TEST_F(LearningCommands, StatsCountEachDirectionOfEachList) {
+    // Without answers: every entry is new, and no database is made.
+    ASSERT_EQ(Run("stats Animaux"), 0) << err;
+    EXPECT_EQ(out,
+              "liste\tsens\tentrées\tnouveaux\ten cours\tconnus\tà revoir\tretenus\n"
+              "Animaux\t2\t3\t3\t0\t0\t0\t0\n"
+              "Animaux\t1\t3\t3\t0\t0\t0\t0\n");
+    EXPECT_FALSE(std::filesystem::exists(kMemoryDbFileName));
+
+    {
+        auto db = TMemoryDb::Open().db;
+        // Right two days ago: stability 2.3 days, due today, recall 0.91.
+        db->RecordAnswer(Answer("chien", kAskSecond, true, DaysAgo(2)));
+        // Wrong two days ago: stability 0.21, due since yesterday, recall 0.70.
+        db->RecordAnswer(Answer("chat, \"le\"", kAskSecond, false, DaysAgo(2)));
+        // Right 60 days ago and 20 days later: stability over 21 days, known.
+        db->RecordAnswer(Answer("souris", kAskFirst, true, DaysAgo(60)));
+        db->RecordAnswer(Answer("souris", kAskFirst, true, DaysAgo(58)));
+        db->RecordAnswer(Answer("souris", kAskFirst, true, DaysAgo(40)));
+        // An entry no longer in the list does not count.
+        db->RecordAnswer(Answer("ours", kAskSecond, true, DaysAgo(1)));
+        ASSERT_GE(db->Cards("Animaux").back().stability, 0.0);
+    }
+    ASSERT_EQ(Run("stats"), 0) << err;
+    EXPECT_EQ(out,
+              "liste\tsens\tentrées\tnouveaux\ten cours\tconnus\tà revoir\tretenus\n"
+              "Animaux\t2\t3\t1\t2\t0\t2\t2\n"
+              "Animaux\t1\t3\t2\t0\t1\t0\t1\n"
+              "Vide\t2\t0\t0\t0\t0\t0\t0\n"
+              "Vide\t1\t0\t0\t0\t0\t0\t0\n");
+
+    EXPECT_EQ(Run("stats Absente"), 1);
+    EXPECT_EQ(err, "mnemova-lists : Cette liste n'existe pas! (Absente)\n");
+}
+
+TEST_F(LearningCommands, ReviewsAreWrittenAsCsvWhereTheToolWasStarted) {
+    {
+        auto db = TMemoryDb::Open().db;
+        db->RecordAnswer(Answer("chat, \"le\"", kAskSecond, false, LocalMidnightMs(LocalDayNumber(NowMs())) - 1));
+        Review later = Answer("chien", kAskFirst, true, 1781604000123);  // 2026-06-16 12:00:00.123 in summer time
+        later.mode = kModeRevision;
+        db->RecordAnswer(later);
+    }
+    std::filesystem::create_directory("ailleurs");
+    std::filesystem::rename("listes.vqz", "ailleurs/listes.vqz");
+    std::filesystem::rename("Animaux.vqz", "ailleurs/Animaux.vqz");
+    std::filesystem::rename(kMemoryDbFileName, std::string("ailleurs/") + kMemoryDbFileName);
+
+    ASSERT_EQ(Run("-C ailleurs reviews Animaux réponses.csv"), 0) << err;
+    const std::string csv = ReadBytes("réponses.csv");
+    EXPECT_FALSE(std::filesystem::exists("ailleurs/réponses.csv"));
+    EXPECT_EQ(csv.substr(0, csv.find('\n') + 1), "time,key,direction,correct,rating,duration_ms\n");
+    EXPECT_NE(csv.find("2026-06-16T12:00:00.123+02:00,chien,1,1,3,2300\n"), std::string::npos) << csv;
+    // Yesterday's last millisecond, in winter or summer time.
+    EXPECT_NE(csv.find("T23:59:59.999+0"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"chat, \"\"le\"\"\",2,0,1,2300\n"), std::string::npos) << csv;
+
+    ASSERT_EQ(Run("-C ailleurs reviews Animaux -"), 0) << err;
+    EXPECT_EQ(out, csv);
+    // A list without answers: the header alone.
+    std::filesystem::rename("Vide.vqz", "ailleurs/Vide.vqz");
+    ASSERT_EQ(Run("-C ailleurs reviews Vide -"), 0) << err;
+    EXPECT_EQ(out, "time,key,direction,correct,rating,duration_ms\n");
+    EXPECT_EQ(Run("-C ailleurs reviews Absente -"), 1);
+    EXPECT_EQ(err, "mnemova-lists : Cette liste n'existe pas! (Absente)\n");
+}
+
+TEST_F(LearningCommands, RebuildPutsBackTheCardsTheAnswersMake) {
+    std::vector<Card> cards;
+    {
+        auto db = TMemoryDb::Open().db;
+        for (int day = 30; day > 0; day -= 4) {
+            db->RecordAnswer(Answer("chien", kAskSecond, day % 3 != 0, DaysAgo(day)));
+            db->RecordAnswer(Answer("souris", kAskFirst, day % 2 != 0, DaysAgo(day)));
+        }
+        cards = db->Cards("Animaux");
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(kMemoryDbFileName, &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "UPDATE cards SET stability = 99, difficulty = 1, due_ms = 0", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+
+    ASSERT_EQ(Run("rebuild"), 0) << err;
+    EXPECT_EQ(out, "Cartes recalculées à partir des réponses.\n");
+    EXPECT_EQ(TMemoryDb::Open().db->Cards("Animaux"), cards);
+}
+
+TEST_F(LearningCommands, ADamagedDatabaseIsKeptAsideAndSaidSo) {
+    WriteBytes(kMemoryDbFileName, "ceci n'est pas une base de données, mais un texte assez long pour en avoir l'air");
+    ASSERT_EQ(Run("stats Animaux"), 0) << err;
+    EXPECT_NE(err.find("Elle est conservée sous le nom mnemova.db.20"), std::string::npos) << err;
+    EXPECT_NE(out.find("Animaux\t2\t3\t3\t0\t0\t0\t0\n"), std::string::npos) << out;
+    EXPECT_EQ(Listing().size(), 6u);  // three lists, the lock, the kept file and the new database
+}
+
+TEST_F(LearningCommands, RefusedWhileMnemovaHoldsTheFolder) {
+    const sysfile::FolderLock program(kLockFileName);
+    ASSERT_EQ(program.Lock(), sysfile::FolderLock::State::Taken);
+    for (const char* args : {"stats", "reviews Animaux -", "rebuild"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_EQ(err, "mnemova-lists : Mnemova est ouvert dans ce dossier : fermez-le d'abord\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(kMemoryDbFileName));
+}
+
+}  // namespace

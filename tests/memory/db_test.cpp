@@ -1,0 +1,419 @@
+// The database on real files: answers and cards across reopening, the
+// rebuild, list changes, the day's new words, files that are not ours to
+// write over, and folders and disks that refuse writes.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MemoryDb.h"
+#include "Permissions.h"
+#include "Session.h"
+#include "TempDir.h"
+#include "Zone.h"
+
+namespace {
+
+// Every row of a table as text, doubles by their exact bits, in key order.
+std::vector<std::string> Rows(const std::string& path, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+                    char bits[32];
+                    std::snprintf(bits, sizeof bits, "%a", sqlite3_column_double(s, i));
+                    row += bits;
+                } else {
+                    row += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                }
+                row += '|';
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Runs statements on a file as another tool would.
+void Exec(const std::string& path, const std::string& statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+const char* kAllCards = "SELECT * FROM cards ORDER BY list, key, direction";
+const char* kAllReviews = "SELECT * FROM reviews ORDER BY id";
+
+class MemoryDbTest : public InTempDir {
+protected:
+    void SetUp() override { UseParisTime(); }
+
+    static Review Answer(const std::string& list, const std::string& key, int direction, bool correct,
+                         std::int64_t time, int mode = kModeRevision) {
+        Review r;
+        r.time_ms = time;
+        r.list = list;
+        r.key = key;
+        r.direction = direction;
+        r.correct = correct;
+        r.rating = RatingFor(correct);
+        r.duration_ms = 1500;
+        r.mode = mode;
+        return r;
+    }
+
+    static std::unique_ptr<TMemoryDb> OpenOrFail(const std::string& path = kMemoryDbFileName) {
+        TOpenOutcome opened = TMemoryDb::Open(path);
+        EXPECT_EQ(opened.keptAs, "");
+        EXPECT_EQ(opened.unwritable, "");
+        EXPECT_TRUE(opened.db);
+        return std::move(opened.db);
+    }
+
+    // A history over three weeks: two lists, both directions, wrong and right
+    // answers, same-day repeats, keys that are SQL and quotes, and one answer
+    // dated before the card's last (a clock put back).
+    static void RecordHistory(TMemoryDb& db) {
+        const std::vector<std::string> keys = {"chat", "l'été", "x'); DROP TABLE cards; --", "Ökonomie"};
+        for (int day = 0; day < 21; day += 3) {
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                const std::int64_t t = LocalMs(2026, 12, 1 + day, 9 + static_cast<int>(k));
+                db.RecordAnswer(Answer("anglais", keys[k], kAskSecond, (day + k) % 4 != 0, t, kModeQuizSecond));
+                db.RecordAnswer(Answer("anglais", keys[k], kAskFirst, day % 2 == 0, t + 60000, kModeQuizFirst));
+                db.RecordAnswer(Answer("anglais", keys[k], kAskFirst, true, t + 120000));
+            }
+            db.RecordAnswer(Answer("allemand", "Haus", kAskSecond, day != 6, LocalMs(2026, 12, 1 + day, 20)));
+        }
+        db.RecordAnswer(Answer("anglais", "chat", kAskSecond, false, LocalMs(2026, 12, 5, 8)));
+    }
+};
+
+TEST_F(MemoryDbTest, AnswersAndCardsOutliveTheProgramAndRebuildGivesTheSameRows) {
+    {
+        auto db = OpenOrFail();
+        RecordHistory(*db);
+        const Card card = db->RecordAnswer(Answer("anglais", "chat", kAskSecond, true, LocalMs(2026, 12, 22, 10)));
+        EXPECT_EQ(card.reps, 9);
+    }
+    EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA user_version"), std::vector<std::string>{"1|"});
+    EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA journal_mode"), std::vector<std::string>{"wal|"});
+
+    auto db = OpenOrFail();
+    // Each stored card is the fold of its answers in time order.
+    for (const std::string list : {"anglais", "allemand"}) {
+        const std::vector<Review> reviews = db->Reviews(list);
+        EXPECT_TRUE(std::is_sorted(reviews.begin(), reviews.end(),
+                                   [](const Review& a, const Review& b) { return a.time_ms < b.time_ms; }));
+        for (const Card& card : db->Cards(list)) {
+            std::optional<Card> fold;
+            for (const Review& r : reviews)
+                if (r.key == card.key && r.direction == card.direction) fold = ApplyReview(fold, r);
+            ASSERT_TRUE(fold);
+            EXPECT_EQ(*fold, card) << card.key << " " << card.direction;
+        }
+    }
+    EXPECT_EQ(db->Cards("anglais").size(), 8u);
+    EXPECT_EQ(db->Reviews("anglais").size(), 7u * 12 + 2);
+    EXPECT_EQ(db->Lists(), (std::vector<std::string>{"allemand", "anglais"}));
+
+    const auto cards = Rows(kMemoryDbFileName, kAllCards);
+    const auto reviews = Rows(kMemoryDbFileName, kAllReviews);
+    // Rows made wrong on purpose, as a damaged or older model would leave them.
+    Exec(kMemoryDbFileName, "UPDATE cards SET stability = 1, due_ms = 0, reps = 0");
+    db->Rebuild();
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), cards);
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllReviews), reviews);
+}
+
+TEST_F(MemoryDbTest, ListChangesMoveOrRemoveCardsAndKeepTheAnswers) {
+    auto db = OpenOrFail();
+    const std::int64_t t = LocalMs(2026, 12, 17, 9);
+    for (const char* key : {"un", "deux", "trois"}) {
+        db->RecordAnswer(Answer("liste", key, kAskSecond, true, t));
+        db->RecordAnswer(Answer("liste", key, kAskFirst, false, t + 1000));
+    }
+    db->RecordAnswer(Answer("autre", "un", kAskSecond, true, t));
+    db->SetNewPerDay("liste", 7);
+    auto keysOf = [&](const std::string& list) {
+        std::vector<std::string> keys;
+        for (const Card& c : db->Cards(list)) keys.push_back(c.key + "/" + std::to_string(c.direction));
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    auto cardOf = [&](const std::string& key, int direction) {
+        for (const Card& c : db->Cards("liste"))
+            if (c.key == key && c.direction == direction) return std::optional<Card>(c);
+        return std::optional<Card>();
+    };
+    const Card deuxBefore = *cardOf("deux", kAskFirst);
+
+    // A correction that changes the first term: both cards move with their memory.
+    db->RenameKey("liste", "deux", "two");
+    db->RenameKey("liste", "trois", "trois");
+    EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2", "two/1", "two/2", "un/1", "un/2"}));
+    Card moved = *cardOf("two", kAskFirst);
+    EXPECT_EQ(moved.key, "two");
+    moved.key = "deux";
+    EXPECT_EQ(moved, deuxBefore);
+    // Their answers follow, so the next answer and the rebuild continue from them.
+    EXPECT_EQ(db->RecordAnswer(Answer("liste", "two", kAskFirst, true, t + 86400000)).reps, 2);
+
+    // A deletion removes the entry's cards; a list's removal all of its cards.
+    db->DeleteKey("liste", "un");
+    EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2", "two/1", "two/2"}));
+    const auto beforeRebuild = Rows(kMemoryDbFileName, kAllCards);
+    db->Rebuild();  // the deleted entry's answers do not bring its cards back
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), beforeRebuild);
+
+    db->DeleteList("liste");
+    EXPECT_TRUE(db->Cards("liste").empty());
+    EXPECT_EQ(db->NewPerDay("liste"), kDefaultNewPerDay);
+    EXPECT_EQ(keysOf("autre"), std::vector<std::string>{"un/2"});
+    // Answers are history: all of them stay.
+    EXPECT_EQ(db->Reviews("liste").size(), 7u);
+    EXPECT_EQ(db->Reviews("autre").size(), 1u);
+}
+
+TEST_F(MemoryDbTest, NewWordsPerDayIsKeptPerListWithinItsRange) {
+    auto db = OpenOrFail();
+    EXPECT_EQ(db->NewPerDay("liste"), 20);
+    for (auto [set, kept] : {std::pair{0, 0}, std::pair{35, 35}, std::pair{200, 200}, std::pair{500, 200},
+                             std::pair{-3, 0}}) {
+        db->SetNewPerDay("liste", set);
+        EXPECT_EQ(db->NewPerDay("liste"), kept) << set;
+    }
+    EXPECT_EQ(db->NewPerDay("autre"), 20);
+    db.reset();
+    EXPECT_EQ(OpenOrFail()->NewPerDay("liste"), 0);
+}
+
+TEST_F(MemoryDbTest, TheDaysAllowanceOfNewWordsRenewsAtLocalMidnight) {
+    FixedClock clock(LocalMs(2026, 12, 17, 23, 50));
+    auto db = OpenOrFail();
+    db->SetNewPerDay("liste", 3);
+    const std::vector<std::string> keys = {"a", "b", "c", "d", "e"};
+    // A card first answered the day before is not new today.
+    db->RecordAnswer(Answer("liste", "a", kAskSecond, false, LocalMs(2026, 12, 16, 12)));
+
+    auto plan = [&] {
+        const std::int64_t now = NowMs();
+        const int introduced = db->NewIntroducedOn("liste", LocalMidnightMs(LocalDayNumber(now)));
+        return PlanSession(keys, db->Cards("liste"),
+                           NewAllowanceLeft(db->NewPerDay("liste"), introduced), 20, now);
+    };
+    std::vector<Question> first = plan();
+    ASSERT_EQ(first.size(), 4u);  // a's due card, then three new ones
+    EXPECT_EQ(first[0], (Question{"a", 2}));
+    for (const Question& q : first) db->RecordAnswer(Answer("liste", q.key, q.direction, true, NowMs()));
+    // The same evening, a wrong answer again on a new card does not count it twice.
+    db->RecordAnswer(Answer("liste", "b", kAskSecond, false, NowMs() + 60000));
+    EXPECT_EQ(db->NewIntroducedOn("liste", LocalMs(2026, 12, 17)), 3);
+    EXPECT_TRUE(plan().empty());
+
+    // Twenty minutes later it is another day: b's card, missed on its first
+    // day, is due, and three more new ones.
+    clock.Set(LocalMs(2026, 12, 18, 0, 10));
+    EXPECT_EQ(db->NewIntroducedOn("liste", LocalMs(2026, 12, 18)), 0);
+    EXPECT_EQ(plan(), (std::vector<Question>{{"b", 2}, {"c", 2}, {"c", 1}, {"d", 2}}));
+}
+
+TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
+    OpenOrFail()->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
+    auto plan = [](const char* query) {
+        std::string all;
+        for (const auto& row : Rows(kMemoryDbFileName, std::string("EXPLAIN QUERY PLAN ") + query)) all += row;
+        return all;
+    };
+    const std::string due = plan("SELECT key, direction FROM cards WHERE list = 'liste' AND due_ms <= 5");
+    EXPECT_NE(due.find("USING INDEX cards_due (list=? AND due_ms<?)"), std::string::npos) << due;
+    const std::string cards = plan("SELECT * FROM cards WHERE list = 'liste'");
+    EXPECT_EQ(cards.find("SCAN"), std::string::npos) << cards;
+    const std::string reviews = plan("SELECT * FROM reviews WHERE list = 'liste' ORDER BY time_ms, id");
+    EXPECT_EQ(reviews.find("SCAN"), std::string::npos) << reviews;
+}
+
+TEST_F(MemoryDbTest, AVersionOneFileWithOnlyTheTwoTablesIsUsedAndCompleted) {
+    Exec(kMemoryDbFileName,
+         "CREATE TABLE reviews(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, list TEXT NOT NULL, "
+         "key TEXT NOT NULL, direction INTEGER NOT NULL, correct INTEGER NOT NULL, rating INTEGER NOT NULL, "
+         "duration_ms INTEGER NOT NULL, mode INTEGER NOT NULL);"
+         "CREATE TABLE cards(list TEXT NOT NULL, key TEXT NOT NULL, direction INTEGER NOT NULL, "
+         "stability REAL NOT NULL, difficulty REAL NOT NULL, last_ms INTEGER NOT NULL, due_ms INTEGER NOT NULL, "
+         "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction));"
+         "INSERT INTO reviews VALUES(1, 1765958400000, 'liste', 'a', 2, 1, 3, 900, 2);"
+         "INSERT INTO cards VALUES('liste', 'a', 2, 2.3065, 2.1181, 1765958400000, 1766098800000, 1, 0);"
+         "PRAGMA user_version = 1;");
+    auto db = OpenOrFail();
+    ASSERT_EQ(db->Cards("liste").size(), 1u);
+    EXPECT_EQ(db->Cards("liste")[0].stability, 2.3065);
+    EXPECT_EQ(db->Reviews("liste").size(), 1u);
+    db->SetNewPerDay("liste", 5);
+    EXPECT_EQ(db->NewPerDay("liste"), 5);
+    EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE "
+                                      "'sqlite_autoindex%'"),
+              std::vector<std::string>{"3|"});
+}
+
+// A file that is not ours to write: what makes one of each kind.
+struct BadFile {
+    const char* name;
+    void (*make)();
+};
+
+void MakeCorrupt() {
+    Exec(kMemoryDbFileName,
+         "PRAGMA journal_mode = DELETE; CREATE TABLE t(x TEXT); CREATE INDEX tx ON t(x);"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+         "INSERT INTO t SELECT printf('%08d-padding-padding', i) FROM n; PRAGMA user_version = 1;");
+    // Scribbles over the middle of the file, where the index's pages lie.
+    std::fstream f(kMemoryDbFileName, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(kMemoryDbFileName) / 2));
+    const std::string junk(3000, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+const std::vector<BadFile> kBadFiles = {
+    {"not a database", [] { std::ofstream(kMemoryDbFileName) << "chat;cat\nchien;dog\n" << std::string(600, 'x'); }},
+    {"fails its check", MakeCorrupt},
+    {"newer", [] { Exec(kMemoryDbFileName, "CREATE TABLE future(x); PRAGMA user_version = 2;"); }},
+    {"another program's", [] { Exec(kMemoryDbFileName, "CREATE TABLE notes(body TEXT);"); }},
+};
+
+TEST_F(MemoryDbTest, AFileThatIsNotOursIsKeptAsideAndANewDatabaseStarts) {
+    FixedClock clock(LocalMs(2026, 12, 17, 8, 30));
+    for (const BadFile& bad : kBadFiles) {
+        std::filesystem::remove(kMemoryDbFileName);
+        bad.make();
+        const std::string bytes = ReadBytes(kMemoryDbFileName);
+        TOpenOutcome opened = TMemoryDb::Open();
+        ASSERT_TRUE(opened.db) << bad.name;
+        EXPECT_EQ(opened.unwritable, "") << bad.name;
+        EXPECT_EQ(opened.keptAs.substr(0, 28), "mnemova.db.2026-12-17-083000") << bad.name;
+        EXPECT_EQ(ReadBytes(opened.keptAs), bytes) << bad.name;
+        opened.db->RecordAnswer(Answer("liste", "a", kAskSecond, true, NowMs()));
+        EXPECT_EQ(opened.db->Cards("liste").size(), 1u) << bad.name;
+    }
+    // Four files set aside in the same second: none written over.
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"mnemova.db",
+                                                   "mnemova.db.2026-12-17-083000",
+                                                   "mnemova.db.2026-12-17-083000-2",
+                                                   "mnemova.db.2026-12-17-083000-3",
+                                                   "mnemova.db.2026-12-17-083000-4"}));
+    EXPECT_EQ(KeptAsideMessage("mnemova.db.2026-12-17-083000"),
+              "La base des réponses mnemova.db était endommagée ou d'une version plus récente de Mnemova. "
+              "Elle est conservée sous le nom mnemova.db.2026-12-17-083000 et une nouvelle base commence.");
+}
+
+TEST_F(MemoryDbTest, AReadOnlyFolderIsReportedAndItsAnswersStayReadable) {
+    std::filesystem::create_directories("ro/empty");
+    {
+        auto db = OpenOrFail("ro/mnemova.db");
+        db->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
+    }
+    PermissionsEnforced enforced;
+    if (!enforced.Active()) GTEST_SKIP() << "cannot take away root's right to ignore permissions";
+    ::chmod("ro/empty", 0555);
+    ::chmod("ro", 0555);
+
+    TOpenOutcome none = TMemoryDb::Open("ro/empty/mnemova.db");
+    EXPECT_FALSE(none.db);
+    EXPECT_EQ(none.unwritable, "le dossier ou le fichier mnemova.db n'est pas accessible en écriture");
+    EXPECT_FALSE(std::filesystem::exists("ro/empty/mnemova.db"));
+
+    TOpenOutcome existing = TMemoryDb::Open("ro/mnemova.db");
+    EXPECT_EQ(existing.keptAs, "");
+    EXPECT_EQ(existing.unwritable, "le dossier ou le fichier mnemova.db n'est pas accessible en écriture");
+    ASSERT_TRUE(existing.db);
+    EXPECT_TRUE(existing.db->ReadOnly());
+    EXPECT_EQ(existing.db->Cards("liste").size(), 1u);
+    EXPECT_EQ(existing.db->NewPerDay("liste"), 20);
+    try {
+        existing.db->RecordAnswer(Answer("liste", "b", kAskSecond, true, LocalMs(2026, 12, 17, 10)));
+        ADD_FAILURE() << "an answer recorded in a read-only folder";
+    } catch (const EMemoryError& e) {
+        EXPECT_EQ(NotRecordedMessage(e.what()),
+                  "Les réponses ne sont pas enregistrées : le dossier ou le fichier mnemova.db n'est pas accessible "
+                  "en écriture");
+    }
+    ::chmod("ro", 0755);
+    ::chmod("ro/empty", 0755);
+}
+
+// A 1 MiB tmpfs on the folder "disk", in a mount namespace of this process's own.
+class SmallDisk {
+public:
+    SmallDisk() {
+        std::filesystem::create_directory("disk");
+        if (::unshare(CLONE_NEWNS) != 0) {
+            problem_ = std::string("no mount namespace of its own: ") + std::strerror(errno);
+        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            problem_ = std::string("cannot make mounts private: ") + std::strerror(errno);
+        } else if (::mount("tmpfs", "disk", "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+            problem_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        } else {
+            path_ = std::filesystem::absolute("disk").string();
+        }
+    }
+    ~SmallDisk() {
+        if (!path_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    const std::string& Problem() const { return problem_; }
+
+private:
+    std::string problem_;
+    std::string path_;
+};
+
+TEST_F(MemoryDbTest, AFullDiskRefusesTheAnswerAndKeepsTheOthers) {
+    SmallDisk disk;
+    if (!disk.Problem().empty()) GTEST_SKIP() << disk.Problem();
+    auto db = OpenOrFail("disk/mnemova.db");
+    const std::int64_t t = LocalMs(2026, 12, 17, 9);
+    db->RecordAnswer(Answer("liste", "a", kAskSecond, true, t));
+    {
+        // Fills the disk to its last byte.
+        std::ofstream filler("disk/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    std::string reason;
+    for (int i = 0; i < 200 && reason.empty(); ++i) {
+        try {
+            db->RecordAnswer(Answer("liste", "k" + std::to_string(i) + std::string(500, 'k'), kAskSecond, true, t));
+        } catch (const EMemoryError& e) {
+            reason = e.what();
+        }
+    }
+    EXPECT_EQ(reason, "le disque est plein");
+    const std::size_t kept = db->Reviews("liste").size();
+    EXPECT_GE(kept, 1u);
+    EXPECT_EQ(db->Cards("liste").size(), kept);  // no answer without its card
+
+    std::filesystem::remove("disk/filler");
+    db->RecordAnswer(Answer("liste", "b", kAskSecond, true, t));
+    EXPECT_EQ(db->Reviews("liste").size(), kept + 1);
+}
+
+}  // namespace
