@@ -76,7 +76,8 @@ constexpr int kRestDays[] = {1, 2, 4, 7, 14, 30, 60};  // for grades 1 to 7
 constexpr int kTopGrade = 7;
 }  // namespace
 
-Leitner::Leitner(int words, int newPerDay) : newPerDay_(newPerDay), grade_(words, 0), lastDay_(words, 0) {}
+Leitner::Leitner(int words, int newPerDay)
+    : newPerDay_(newPerDay), grade_(words, 0), lastDay_(words, 0) {}
 
 void Leitner::StartDay(std::int64_t day) {
     day_ = day;
@@ -93,7 +94,8 @@ void Leitner::StartDay(std::int64_t day) {
         if (overdue >= 0) due.emplace_back(overdue, w);
     }
     // Most overdue first; among equals, list order.
-    std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [overdue, w] : due) queue_.push_back(w);
     queue_.insert(queue_.end(), fresh.begin(), fresh.end());
 }

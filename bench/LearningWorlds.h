@@ -90,7 +90,7 @@ public:
 private:
     int newPerDay_;
     std::int64_t day_ = 0;
-    std::vector<int> grade_;              // 0: never asked
+    std::vector<int> grade_;             // 0: never asked
     std::vector<std::int64_t> lastDay_;  // local day of the last answer
     std::vector<int> queue_;
     std::size_t next_ = 0;

@@ -40,7 +40,7 @@ constexpr int kWords = 1000;
 constexpr int kDays = 30;
 constexpr int kAnswersPerDay = 60;
 constexpr std::int64_t kAnswerMs = 10'000;
-constexpr int kSessionsPerDay = 3;       // quizzes or revision sessions
+constexpr int kSessionsPerDay = 3;        // quizzes or revision sessions
 constexpr int kQuestionsPerSession = 20;  // the program's default QuestionsPerQuiz
 constexpr int kNewPerDay = 20;            // the default of "Nouveaux mots par jour"
 constexpr double kKnown = 0.9;
@@ -63,7 +63,8 @@ public:
     bool Open() const { return left_ > 0; }
     bool Ask(int word) {
         simulatedNow += kAnswerMs;
-        const bool correct = std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < learner_.Recall(word, NowMs());
+        const bool correct =
+            std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < learner_.Recall(word, NowMs());
         learner_.Answer(word, correct, NowMs());
         --left_;
         ++answers_;
@@ -90,7 +91,8 @@ public:
 // window's own draw; no answer changes what is drawn.
 class UniformWay : public Way {
 public:
-    explicit UniformWay(std::uint64_t seed) : engine_(static_cast<TQuizEngine::result_type>(seed)) {}
+    explicit UniformWay(std::uint64_t seed)
+        : engine_(static_cast<TQuizEngine::result_type>(seed)) {}
     void Day(Desk& desk) override {
         for (int quiz = 0; quiz < kSessionsPerDay; ++quiz) {
             for (const int position : DrawQuiz(kWords, kQuestionsPerSession, engine_)) {
@@ -127,7 +129,8 @@ std::string KeyOf(int word) {
 // card as the database records it.
 class RevisionWay : public Way {
 public:
-    explicit RevisionWay(int newPerDay) : newPerDay_(newPerDay), cards_(kWords), firstDay_(kWords, -1) {
+    explicit RevisionWay(int newPerDay)
+        : newPerDay_(newPerDay), cards_(kWords), firstDay_(kWords, -1) {
         for (int w = 0; w < kWords; ++w) keys_.push_back(KeyOf(w));
         // The learners study one direction; the revision plans both. The other
         // direction's cards stand as answered long ago and due in no time the
@@ -149,8 +152,9 @@ public:
             // Introduced today: cards whose first answer fell on today's local day.
             const auto introducedToday =
                 static_cast<int>(std::count(firstDay_.begin(), firstDay_.end(), today));
-            std::vector<Question> plan = PlanSession(keys_, cards, NewAllowanceLeft(newPerDay_, introducedToday),
-                                                     kQuestionsPerSession, now);
+            std::vector<Question> plan =
+                PlanSession(keys_, cards, NewAllowanceLeft(newPerDay_, introducedToday),
+                            kQuestionsPerSession, now);
             if (plan.empty()) return;  // "Rien à réviser pour l'instant"
             TRevision revision(std::move(plan));
             while (!revision.Done() && desk.Open()) {
@@ -163,7 +167,9 @@ public:
                 const int word = std::atoi(question.key.c_str() + 3);
                 const std::int64_t shown = NowMs();
                 const bool correct = desk.Ask(word);
-                const Review review{NowMs(), kList, question.key, question.direction, correct, RatingFor(correct),
+                const Review review{NowMs(),         kList,
+                                    question.key,    question.direction,
+                                    correct,         RatingFor(correct),
                                     NowMs() - shown, kModeRevision};
                 if (!cards_[word]) firstDay_[word] = LocalDayNumber(review.time_ms);
                 cards_[word] = ApplyReview(cards_[word], review);
@@ -181,8 +187,8 @@ private:
 };
 
 enum class WayId { Uniform, Leitner, Revision };
-const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)", "Leitner (7 boxes, 20 new a day)",
-                                 "Revision (3 sessions of 20)"};
+const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)",
+                                 "Leitner (7 boxes, 20 new a day)", "Revision (3 sessions of 20)"};
 
 struct Outcome {
     double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0, rightShare = 0;
@@ -206,9 +212,15 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
     Desk desk(*learner, answerSeed());
     std::unique_ptr<Way> way;
     switch (wayId) {
-        case WayId::Uniform: way = std::make_unique<UniformWay>(seed); break;
-        case WayId::Leitner: way = std::make_unique<LeitnerWay>(); break;
-        case WayId::Revision: way = std::make_unique<RevisionWay>(newPerDay); break;
+        case WayId::Uniform:
+            way = std::make_unique<UniformWay>(seed);
+            break;
+        case WayId::Leitner:
+            way = std::make_unique<LeitnerWay>();
+            break;
+        case WayId::Revision:
+            way = std::make_unique<RevisionWay>(newPerDay);
+            break;
     }
     Outcome out;
     for (int d = 0; d < kDays; ++d) {
@@ -294,18 +306,23 @@ int main(int argc, char** argv) {
     ::tzset();
     SetClockForTesting([] { return simulatedNow; });
     Day1 = 20458;  // Monday 5 January 2026
-    std::printf("%d words in one direction, %d days, at 18:00 each day %d answers of %lld s; %d seeds; measured at "
-                "the end of each day\n",
-                kWords, kDays, kAnswersPerDay, static_cast<long long>(kAnswerMs / 1000), seeds);
+    std::printf(
+        "%d words in one direction, %d days, at 18:00 each day %d answers of %lld s; %d seeds; "
+        "measured at "
+        "the end of each day\n",
+        kWords, kDays, kAnswersPerDay, static_cast<long long>(kAnswerMs / 1000), seeds);
     if (newPerDay != kNewPerDay) std::printf("revision: %d new words a day\n", newPerDay);
 
     bool allMet = true;
     for (const char world : {'A', 'B'}) {
         std::printf("\nworld %c: %s\n", world,
-                    world == 'A' ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial difficulty + v, v ~ N(0, 1.5^2)"
-                                 : "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), delta ~ N(0, 0.7^2)");
-        std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)", "known day 30",
-                    "recall day 30", "mean recall 1-30", "words seen", "answers/day  right");
+                    world == 'A' ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial "
+                                   "difficulty + v, v ~ N(0, 1.5^2)"
+                                 : "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), "
+                                   "delta ~ N(0, 0.7^2)");
+        std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)",
+                    "known day 30", "recall day 30", "mean recall 1-30", "words seen",
+                    "answers/day  right");
         Spread known[3], sum30[3], meanSum[3];
         for (const WayId id : {WayId::Uniform, WayId::Leitner, WayId::Revision}) {
             std::vector<double> k, s, m, n, a, g;
@@ -323,8 +340,8 @@ int main(int argc, char** argv) {
             sum30[i] = SpreadOf(s);
             meanSum[i] = SpreadOf(m);
             std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f       %3.0f %%\n", kWayNames[i],
-                        Cell(known[i]).c_str(), Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(), SpreadOf(n).mean,
-                        SpreadOf(a).mean, 100 * SpreadOf(g).mean);
+                        Cell(known[i]).c_str(), Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(),
+                        SpreadOf(n).mean, SpreadOf(a).mean, 100 * SpreadOf(g).mean);
         }
         const int u = static_cast<int>(WayId::Uniform), l = static_cast<int>(WayId::Leitner),
                   r = static_cast<int>(WayId::Revision);

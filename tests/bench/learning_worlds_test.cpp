@@ -107,7 +107,8 @@ TEST_F(LearningWorlds, LeitnerAsksDueWordsMostOverdueFirstThenNewOnes) {
     Leitner boxes(10, 5);
     boxes.StartDay(100);
     // Five new words; a wrong one comes back after three others, or last.
-    EXPECT_EQ(Work(boxes, {false, true, true, true, true, false, true}), (std::vector<int>{0, 1, 2, 3, 0, 4, 4}));
+    EXPECT_EQ(Work(boxes, {false, true, true, true, true, false, true}),
+              (std::vector<int>{0, 1, 2, 3, 0, 4, 4}));
     EXPECT_TRUE(boxes.Done());
     EXPECT_EQ(boxes.Grade(0), 2);  // wrong, then right
     EXPECT_EQ(boxes.Grade(1), 1);
@@ -121,7 +122,8 @@ TEST_F(LearningWorlds, LeitnerAsksDueWordsMostOverdueFirstThenNewOnes) {
     // to 9 (grade 1 since day 101) are one day overdue, words 1 to 3 (grade 2
     // since day 101) due today, and no new word is left.
     boxes.StartDay(103);
-    EXPECT_EQ(Work(boxes, std::vector<bool>(20, true)), (std::vector<int>{0, 4, 5, 6, 7, 8, 9, 1, 2, 3}));
+    EXPECT_EQ(Work(boxes, std::vector<bool>(20, true)),
+              (std::vector<int>{0, 4, 5, 6, 7, 8, 9, 1, 2, 3}));
     EXPECT_EQ(boxes.Grade(0), 3);
 
     // Grade 7 is the top: twelve right answers at each due day stay at 7.
