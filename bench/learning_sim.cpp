@@ -1,7 +1,7 @@
 // The learning simulation: the revision's real scheduler and session rules
 // (memory/) teach simulated learners, against the quiz's uniform draw (the
 // window's own draw function) and Leitner boxes, with the same learners, the
-// same answers budget and the same seeds. 1,000 words asked in one direction,
+// same budget of answers and the same seeds. 1,000 words asked in one direction,
 // 30 days, each day at 18:00 sixty answers of ten seconds each.
 //
 // Prints, for each world and way, the words known at the end of day 30 (true
@@ -167,10 +167,14 @@ public:
                 const int word = std::atoi(question.key.c_str() + 3);
                 const std::int64_t shown = NowMs();
                 const bool correct = desk.Ask(word);
-                const Review review{NowMs(),         kList,
-                                    question.key,    question.direction,
-                                    correct,         RatingFor(correct),
-                                    NowMs() - shown, kModeRevision};
+                const Review review{.time_ms = NowMs(),
+                                    .list = kList,
+                                    .key = question.key,
+                                    .direction = question.direction,
+                                    .correct = correct,
+                                    .rating = RatingFor(correct),
+                                    .duration_ms = NowMs() - shown,
+                                    .mode = kModeRevision};
                 if (!cards_[word]) firstDay_[word] = LocalDayNumber(review.time_ms);
                 cards_[word] = ApplyReview(cards_[word], review);
                 revision.Answer(correct);
