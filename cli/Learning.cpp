@@ -86,9 +86,11 @@ int Stats(const std::vector<std::string>& args) {
     std::cout << "liste\tsens\tentrées\tnouveaux\ten cours\tconnus\tà revoir\tretenus\n";
     for (const std::string& name : names) {
         const std::vector<std::string> keys = KeysOf(name);
-        const std::vector<Card> cards = db ? db->Cards(name) : std::vector<Card>();
+        const ListProgress progress =
+            db ? db->Progress(name, keys, now)
+               : ListProgress{ComputeStats(keys, {}, kAskSecond, now), ComputeStats(keys, {}, kAskFirst, now), {}, {}};
         for (int direction : {kAskSecond, kAskFirst}) {
-            const DirectionStats s = ComputeStats(keys, cards, direction, now);
+            const DirectionStats& s = direction == kAskSecond ? progress.second : progress.first;
             std::cout << name << '\t' << direction << '\t' << s.entries << '\t' << s.fresh << '\t' << s.learning
                       << '\t' << s.known << '\t' << s.due << '\t' << s.recallNow << '\n';
         }

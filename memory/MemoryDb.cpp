@@ -8,12 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <set>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "Clock.h"
+#include "Lookup.h"
 
 namespace {
 
@@ -25,6 +27,8 @@ constexpr const char* kSetUserVersion = "PRAGMA user_version = 1";
 constexpr const char* kCountObjects = "SELECT count(*) FROM sqlite_schema";
 constexpr const char* kWal = "PRAGMA journal_mode = WAL";
 constexpr const char* kSynchronousFull = "PRAGMA synchronous = FULL";
+// Reads through a mapping of the file rather than a copy of each page.
+constexpr const char* kMapForReading = "PRAGMA mmap_size = 268435456";
 constexpr const char* kBegin = "BEGIN IMMEDIATE";
 constexpr const char* kCommit = "COMMIT";
 constexpr const char* kRollback = "ROLLBACK";
@@ -33,14 +37,20 @@ constexpr const char* kCreateReviews =
     "CREATE TABLE IF NOT EXISTS reviews(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, list TEXT NOT NULL, "
     "key TEXT NOT NULL, direction INTEGER NOT NULL, correct INTEGER NOT NULL, rating INTEGER NOT NULL, "
     "duration_ms INTEGER NOT NULL, mode INTEGER NOT NULL)";
+// Stored in primary-key order, so that a list's cards are one range of the
+// table: reading 200,000 of them takes a tenth of the time that an index and
+// a lookup for each row take.
 constexpr const char* kCreateCards =
     "CREATE TABLE IF NOT EXISTS cards(list TEXT NOT NULL, key TEXT NOT NULL, direction INTEGER NOT NULL, "
     "stability REAL NOT NULL, difficulty REAL NOT NULL, last_ms INTEGER NOT NULL, due_ms INTEGER NOT NULL, "
-    "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction))";
+    "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction)) WITHOUT ROWID";
 constexpr const char* kCreateSettings =
     "CREATE TABLE IF NOT EXISTS list_settings(list TEXT PRIMARY KEY, new_per_day INTEGER NOT NULL)";
-// A list's due cards are a range of this index.
-constexpr const char* kCreateCardsDue = "CREATE INDEX IF NOT EXISTS cards_due ON cards(list, due_ms)";
+// A list's due cards are a range of this index, which holds all that a
+// revision's start needs of them (with the key and direction of the table's
+// primary key).
+constexpr const char* kCreateCardsDue =
+    "CREATE INDEX IF NOT EXISTS cards_due ON cards(list, due_ms, stability, last_ms)";
 // A card's answers in time order, for its replay and for what was new on a day.
 constexpr const char* kCreateReviewsOfCard =
     "CREATE INDEX IF NOT EXISTS reviews_of_card ON reviews(list, key, direction, time_ms)";
@@ -61,9 +71,19 @@ constexpr const char* kSelectReviewsOfCard =
     "WHERE list = ?1 AND key = ?2 AND direction = ?3 ORDER BY time_ms, id";
 constexpr const char* kSelectCardsOfList =
     "SELECT key, direction, stability, difficulty, last_ms, due_ms, reps, lapses FROM cards WHERE list = ?1";
+constexpr const char* kSelectDueOfList =
+    "SELECT key, direction, stability, last_ms FROM cards WHERE list = ?1 AND due_ms <= ?2";
+constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
+constexpr const char* kSelectProgressOfList =
+    "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
+// Through the due index, narrower than the table.
+constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards INDEXED BY cards_due WHERE list = ?1";
 constexpr const char* kSelectReviewsOfList =
     "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
     "WHERE list = ?1 ORDER BY time_ms, id";
+constexpr const char* kSelectReviewsOfListFrom =
+    "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
+    "WHERE list = ?1 AND time_ms >= ?2 ORDER BY time_ms, id";
 constexpr const char* kDeleteCardsOfKey = "DELETE FROM cards WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";
@@ -178,6 +198,12 @@ public:
     }
     std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
     double Real(int col) const { return sqlite3_column_double(stmt_, col); }
+    // Valid until the next step.
+    std::string_view View(int col) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+                    : std::string_view();
+    }
     std::string Text(int col) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
         return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
@@ -255,7 +281,9 @@ struct TMemoryDb::Impl {
     bool readOnly = false;
     bool hasSettings = false;
     Statement begin, commit, rollback;
-    Statement insertReview, selectCard, putCard, reviewsOfCard, cardsOfList, reviewsOfList;
+    Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
+    Statement keysOfList, progressOfList, reviewsOfListFrom;
+    Statement reviewsOfList;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
 
@@ -282,7 +310,12 @@ struct TMemoryDb::Impl {
         }
         selectCard = Statement(db, sql::kSelectCard);
         reviewsOfCard = Statement(db, sql::kSelectReviewsOfCard);
+        countCardsOfList = Statement(db, sql::kCountCardsOfList);
         cardsOfList = Statement(db, sql::kSelectCardsOfList);
+        dueOfList = Statement(db, sql::kSelectDueOfList);
+        keysOfList = Statement(db, sql::kSelectKeysOfList);
+        progressOfList = Statement(db, sql::kSelectProgressOfList);
+        reviewsOfListFrom = Statement(db, sql::kSelectReviewsOfListFrom);
         reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
         countIntroduced = Statement(db, sql::kCountIntroduced);
         selectLists = Statement(db, sql::kSelectLists);
@@ -430,6 +463,7 @@ void Setup(sqlite3* db) {
         if (mode != "wal") throw SqlFailure{SQLITE_READONLY};
     }
     Exec(db, sql::kSynchronousFull);
+    Exec(db, sql::kMapForReading);
     Exec(db, sql::kBegin);
     try {
         for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
@@ -466,7 +500,7 @@ TOpenOutcome TMemoryDb::Open(const std::string& path) {
     // The URI form keeps a name with '?' or '#' a file name.
     for (int round = 0; round < 2; ++round) {
         auto impl = std::make_unique<Impl>();
-        const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             outcome.unwritable = ReasonOf(impl->db, rc);
             outcome.db.reset();
@@ -559,10 +593,16 @@ void TMemoryDb::SetNewPerDay(const std::string& list, int newPerDay) {
 std::vector<Card> TMemoryDb::Cards(const std::string& list) {
     return impl_->Read([&] {
         std::vector<Card> cards;
+        // Counted first: a vector that grows moves its cards and touches
+        // fresh memory at each step, which costs more than the count.
+        auto& count = impl_->countCardsOfList;
+        count.Use().Bind(1, list);
+        if (count.Step()) cards.reserve(static_cast<std::size_t>(count.Int(0)));
+        count.Reset();
         auto& s = impl_->cardsOfList;
         s.Use().Bind(1, list);
         while (s.Step()) {
-            Card c;
+            Card& c = cards.emplace_back();
             c.list = list;
             c.key = s.Text(0);
             c.direction = static_cast<int>(s.Int(1));
@@ -572,30 +612,72 @@ std::vector<Card> TMemoryDb::Cards(const std::string& list) {
             c.due_ms = s.Int(5);
             c.reps = static_cast<int>(s.Int(6));
             c.lapses = static_cast<int>(s.Int(7));
-            cards.push_back(std::move(c));
         }
         return cards;
     });
 }
 
+std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
+                                              const std::vector<std::string>& keysInListOrder, int newAllowanceLeft,
+                                              int maxQuestions, std::int64_t now_ms) {
+    return impl_->Read([&] {
+        SessionPlanner planner(keysInListOrder, now_ms, kDefaultParams);
+        auto& due = impl_->dueOfList;
+        due.Use().Bind(1, list).Bind(2, now_ms);
+        int dueCount = 0;
+        while (due.Step())
+            dueCount += planner.NoteDue(due.View(0), static_cast<int>(due.Int(1)), due.Real(2), due.Int(3));
+        // Which entries have no card yet, only when new ones may be asked.
+        if (newAllowanceLeft > 0 && dueCount < maxQuestions) {
+            auto& keys = impl_->keysOfList;
+            keys.Use().Bind(1, list);
+            while (keys.Step()) planner.NoteCard(keys.View(0), static_cast<int>(keys.Int(1)));
+        }
+        return planner.Plan(newAllowanceLeft, maxQuestions);
+    });
+}
+
+ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                                std::int64_t now_ms, int days) {
+    return impl_->Read([&] {
+        ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
+        auto& s = impl_->progressOfList;
+        s.Use().Bind(1, list);
+        while (s.Step()) counter.Note(s.View(0), static_cast<int>(s.Int(1)), s.Real(2), s.Int(3), s.Int(4));
+        return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
+                            counter.Forecast(kAskFirst)};
+    });
+}
+
+namespace {
+std::vector<Review> ReadReviews(Statement& s, const std::string& list) {
+    std::vector<Review> reviews;
+    while (s.Step()) {
+        Review& r = reviews.emplace_back();
+        r.time_ms = s.Int(0);
+        r.list = list;
+        r.key = s.Text(1);
+        r.direction = static_cast<int>(s.Int(2));
+        r.correct = s.Int(3) != 0;
+        r.rating = static_cast<int>(s.Int(4));
+        r.duration_ms = s.Int(5);
+        r.mode = static_cast<int>(s.Int(6));
+    }
+    return reviews;
+}
+}  // namespace
+
 std::vector<Review> TMemoryDb::Reviews(const std::string& list) {
     return impl_->Read([&] {
-        std::vector<Review> reviews;
-        auto& s = impl_->reviewsOfList;
-        s.Use().Bind(1, list);
-        while (s.Step()) {
-            Review r;
-            r.time_ms = s.Int(0);
-            r.list = list;
-            r.key = s.Text(1);
-            r.direction = static_cast<int>(s.Int(2));
-            r.correct = s.Int(3) != 0;
-            r.rating = static_cast<int>(s.Int(4));
-            r.duration_ms = s.Int(5);
-            r.mode = static_cast<int>(s.Int(6));
-            reviews.push_back(std::move(r));
-        }
-        return reviews;
+        impl_->reviewsOfList.Use().Bind(1, list);
+        return ReadReviews(impl_->reviewsOfList, list);
+    });
+}
+
+std::vector<Review> TMemoryDb::Reviews(const std::string& list, std::int64_t fromMs) {
+    return impl_->Read([&] {
+        impl_->reviewsOfListFrom.Use().Bind(1, list).Bind(2, fromMs);
+        return ReadReviews(impl_->reviewsOfListFrom, list);
     });
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Cards.h"
+#include "Session.h"
+#include "Stats.h"
 
 inline constexpr const char* kMemoryDbFileName = "mnemova.db";
 inline constexpr int kMemoryDbVersion = 1;
@@ -69,7 +71,17 @@ public:
 
     // Reading.
     std::vector<Card> Cards(const std::string& list);
+    // PlanSession(keysInListOrder, Cards(list), ...) read straight from the
+    // file, without making every card: a revision's start on a large list.
+    std::vector<Question> PlanRevision(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                                       int newAllowanceLeft, int maxQuestions, std::int64_t now_ms);
+    // ComputeStats and DueForecast of both directions, read straight from the
+    // file: the progress window's figures on a large list.
+    ListProgress Progress(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                          std::int64_t now_ms, int days = 30);
     std::vector<Review> Reviews(const std::string& list);  // in time order
+    // Those from `fromMs` on, for AnswerHistory: a range of the list's index.
+    std::vector<Review> Reviews(const std::string& list, std::int64_t fromMs);
     int NewPerDay(const std::string& list);                // 20 when unset
     // Cards of the list whose first answer falls on the local day starting at
     // `dayStartMs`.

@@ -1,72 +1,80 @@
 #include "Session.h"
 
+#include "Lookup.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
 // Bits of the directions a list entry has cards in.
 constexpr unsigned char DirectionBit(int direction) { return direction == kAskFirst ? 1 : 2; }
 
-// Where each key stands in the list; a key listed twice counts at its first place.
-std::unordered_map<std::string_view, int> IndexOfKeys(const std::vector<std::string>& keys) {
-    std::unordered_map<std::string_view, int> index;
-    index.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(keys[i], static_cast<int>(i));
-    return index;
-}
-
 }  // namespace
 
-std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
-                                  int newAllowanceLeft, int maxQuestions, std::int64_t now_ms,
-                                  const FsrsParams& params) {
+SessionPlanner::SessionPlanner(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms,
+                               const FsrsParams& params)
+    : keys_(keysInListOrder),
+      index_(keysInListOrder),
+      hasCard_(keysInListOrder.size(), 0),
+      today_(LocalDayNumber(now_ms)),
+      params_(params) {}
+
+int SessionPlanner::NoteCard(std::string_view key, int direction) {
+    if (lastPosition_ < 0 || keys_[static_cast<std::size_t>(lastPosition_)] != key) lastPosition_ = index_.Find(key);
+    const int position = lastPosition_;
+    if (position >= 0) hasCard_[static_cast<std::size_t>(position)] |= DirectionBit(direction);
+    return position;
+}
+
+bool SessionPlanner::NoteDue(std::string_view key, int direction, double stability, std::int64_t last_ms) {
+    const int position = NoteCard(key, direction);
+    if (position < 0) return false;
+    const double elapsed = static_cast<double>(today_ - days_.Of(last_ms));
+    due_.push_back({Retrievability(elapsed, stability, params_), position, direction});
+    return true;
+}
+
+std::vector<Question> SessionPlanner::Plan(int newAllowanceLeft, int maxQuestions) {
     std::vector<Question> plan;
     if (maxQuestions <= 0) return plan;
-    const auto index = IndexOfKeys(keysInListOrder);
-    std::vector<unsigned char> hasCard(keysInListOrder.size(), 0);
-    struct Due {
-        double recall;
-        int position;
-        int direction;
-        const Card* card;
-    };
-    std::vector<Due> due;
-    const std::int64_t today = LocalDayNumber(now_ms);
-    for (const Card& card : cards) {
-        const auto found = index.find(card.key);
-        if (found == index.end()) continue;
-        hasCard[static_cast<std::size_t>(found->second)] |= DirectionBit(card.direction);
-        if (card.due_ms > now_ms) continue;
-        const double elapsed = static_cast<double>(today - LocalDayNumber(card.last_ms));
-        due.push_back({Retrievability(elapsed, card.stability, params), found->second, card.direction, &card});
-    }
     // Lowest recall first; ties in list order, the second term asked first.
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+    // Only the first `maxQuestions` are ever asked.
+    const auto limit = static_cast<std::size_t>(maxQuestions);
+    const auto first = [](const Due& a, const Due& b) {
         if (a.recall != b.recall) return a.recall < b.recall;
         if (a.position != b.position) return a.position < b.position;
         return a.direction > b.direction;
-    });
-    const auto limit = static_cast<std::size_t>(maxQuestions);
-    for (const Due& d : due) {
-        if (plan.size() >= limit) return plan;
-        plan.push_back({d.card->key, d.direction});
-    }
+    };
+    const auto asked = due_.begin() + static_cast<std::ptrdiff_t>(std::min(limit, due_.size()));
+    std::partial_sort(due_.begin(), asked, due_.end(), first);
+    for (auto d = due_.begin(); d != asked; ++d) plan.push_back({keys_[static_cast<std::size_t>(d->position)], d->direction});
     int newLeft = newAllowanceLeft;
-    for (std::size_t i = 0; i < keysInListOrder.size() && newLeft > 0 && plan.size() < limit; ++i) {
-        const auto position = index.find(keysInListOrder[i])->second;
-        if (static_cast<std::size_t>(position) != i) continue;  // a repeated key is one entry
+    for (std::size_t i = 0; i < keys_.size() && newLeft > 0 && plan.size() < limit; ++i) {
+        if (!index_.IsFirst(i)) continue;  // a repeated key is one entry
         for (int direction : {kAskSecond, kAskFirst}) {
             if (newLeft <= 0 || plan.size() >= limit) break;
-            if (hasCard[i] & DirectionBit(direction)) continue;
-            plan.push_back({keysInListOrder[i], direction});
+            if (hasCard_[i] & DirectionBit(direction)) continue;
+            plan.push_back({keys_[i], direction});
             --newLeft;
         }
     }
     return plan;
+}
+
+std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
+                                  int newAllowanceLeft, int maxQuestions, std::int64_t now_ms,
+                                  const FsrsParams& params) {
+    SessionPlanner planner(keysInListOrder, now_ms, params);
+    for (const Card& card : cards) {
+        if (card.due_ms <= now_ms)
+            planner.NoteDue(card.key, card.direction, card.stability, card.last_ms);
+        else
+            planner.NoteCard(card.key, card.direction);
+    }
+    return planner.Plan(newAllowanceLeft, maxQuestions);
 }
 
 int NewAllowanceLeft(int newPerDay, int newCardsIntroducedToday) {
@@ -100,14 +108,15 @@ int TRevision::Right() const { return right_; }
 
 std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vector<std::string>& keysInListOrder,
                                   std::int64_t now_ms) {
-    const auto index = IndexOfKeys(keysInListOrder);
+    const KeyPositions index(keysInListOrder);
+    LocalDays days;
     const std::int64_t today = LocalDayNumber(now_ms);
     std::int64_t firstDay = 0;
     int count = 0;
     for (const Card& card : cards) {
-        if (!index.contains(card.key)) continue;
+        if (index.Find(card.key) < 0) continue;
         // Cards due already (left over by a session cut short) are due today.
-        const std::int64_t day = card.due_ms <= now_ms ? today : LocalDayNumber(card.due_ms);
+        const std::int64_t day = card.due_ms <= now_ms ? today : days.Of(card.due_ms);
         if (count == 0 || day < firstDay) {
             firstDay = day;
             count = 1;

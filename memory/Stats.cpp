@@ -1,55 +1,73 @@
 #include "Stats.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <unordered_set>
-#include <string_view>
+
+#include "Lookup.h"
 
 namespace {
-std::unordered_set<std::string_view> KeySet(const std::vector<std::string>& keys) {
-    std::unordered_set<std::string_view> set;
-    set.reserve(keys.size());
-    for (const auto& k : keys) set.insert(k);
-    return set;
+// The list's entries: its keys, each counted once.
+int EntryCount(const std::vector<std::string>& keys, const KeyPositions& index) {
+    int count = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) count += index.IsFirst(i);
+    return count;
 }
 }  // namespace
 
+ProgressCounter::ProgressCounter(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, int days,
+                                 const FsrsParams& params)
+    : index_(keysInListOrder),
+      now_(now_ms),
+      today_(LocalDayNumber(now_ms)),
+      end_(LocalMidnightMs(today_ + std::max(days, 0))),
+      entries_(EntryCount(keysInListOrder, index_)),
+      params_(params),
+      keys_(keysInListOrder) {
+    for (PerDirection* d : {&first_, &second_}) d->forecast.assign(static_cast<std::size_t>(std::max(days, 0)), 0);
+}
+
+void ProgressCounter::Note(std::string_view key, int direction, double stability, std::int64_t last_ms,
+                           std::int64_t due_ms) {
+    // Both directions of an entry come one after the other from the file.
+    if (lastPosition_ < 0 || keys_[static_cast<std::size_t>(lastPosition_)] != key) lastPosition_ = index_.Find(key);
+    if (lastPosition_ < 0) return;
+    PerDirection& d = Of(direction);
+    ++(stability < kKnownStability ? d.stats.learning : d.stats.known);
+    if (due_ms <= now_) ++d.stats.due;
+    d.recall += Retrievability(static_cast<double>(today_ - days_.Of(last_ms)), stability, params_);
+    if (due_ms < end_) {
+        const std::int64_t day = due_ms <= now_ ? 0 : days_.Of(due_ms) - today_;
+        if (day >= 0 && day < static_cast<std::int64_t>(d.forecast.size())) ++d.forecast[static_cast<std::size_t>(day)];
+    }
+}
+
+DirectionStats ProgressCounter::Stats(int direction) const {
+    const PerDirection& d = Of(direction);
+    DirectionStats stats = d.stats;
+    stats.entries = entries_;
+    stats.fresh = entries_ - stats.learning - stats.known;
+    stats.recallNow = static_cast<int>(std::lround(d.recall));
+    return stats;
+}
+
+std::vector<int> ProgressCounter::Forecast(int direction) const { return Of(direction).forecast; }
+
 DirectionStats ComputeStats(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
                             int direction, std::int64_t now_ms, const FsrsParams& params) {
-    DirectionStats stats;
-    const auto keys = KeySet(keysInListOrder);
-    stats.entries = static_cast<int>(keys.size());
-    const std::int64_t today = LocalDayNumber(now_ms);
-    double recall = 0;
-    int answered = 0;
-    for (const Card& card : cards) {
-        if (card.direction != direction || !keys.contains(card.key)) continue;
-        ++answered;
-        if (card.stability < kKnownStability)
-            ++stats.learning;
-        else
-            ++stats.known;
-        if (card.due_ms <= now_ms) ++stats.due;
-        recall += Retrievability(static_cast<double>(today - LocalDayNumber(card.last_ms)), card.stability, params);
-    }
-    stats.fresh = stats.entries - answered;
-    stats.recallNow = static_cast<int>(std::lround(recall));
-    return stats;
+    ProgressCounter counter(keysInListOrder, now_ms, 0, params);
+    for (const Card& card : cards)
+        if (card.direction == direction)
+            counter.Note(card.key, card.direction, card.stability, card.last_ms, card.due_ms);
+    return counter.Stats(direction);
 }
 
 std::vector<int> DueForecast(const std::vector<Card>& cards, const std::vector<std::string>& keysInListOrder,
                              int direction, std::int64_t now_ms, int days) {
-    std::vector<int> forecast(static_cast<std::size_t>(std::max(days, 0)), 0);
-    if (forecast.empty()) return forecast;
-    const auto keys = KeySet(keysInListOrder);
-    const std::int64_t today = LocalDayNumber(now_ms);
-    const std::int64_t end = LocalMidnightMs(today + days);
-    for (const Card& card : cards) {
-        if (card.direction != direction || card.due_ms >= end || !keys.contains(card.key)) continue;
-        const std::int64_t day = card.due_ms <= now_ms ? 0 : LocalDayNumber(card.due_ms) - today;
-        if (day >= 0 && day < days) ++forecast[static_cast<std::size_t>(day)];
-    }
-    return forecast;
+    ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
+    for (const Card& card : cards)
+        if (card.direction == direction)
+            counter.Note(card.key, card.direction, card.stability, card.last_ms, card.due_ms);
+    return counter.Forecast(direction);
 }
 
 std::vector<DayAnswers> AnswerHistory(const std::vector<Review>& reviews, int direction, std::int64_t now_ms,
@@ -61,9 +79,10 @@ std::vector<DayAnswers> AnswerHistory(const std::vector<Review>& reviews, int di
     history.reserve(static_cast<std::size_t>(days));
     for (std::int64_t day = first; day <= today; ++day) history.push_back({LocalMidnightMs(day), 0, 0});
     const std::int64_t from = history.front().day_ms;
+    LocalDays localDays;
     for (const Review& review : reviews) {
         if (review.direction != direction || review.time_ms < from) continue;
-        const std::int64_t day = LocalDayNumber(review.time_ms);
+        const std::int64_t day = localDays.Of(review.time_ms);
         if (day > today) continue;
         auto& slot = history[static_cast<std::size_t>(day - first)];
         (review.correct ? slot.right : slot.wrong) += 1;

@@ -29,6 +29,13 @@ DirectionStats ComputeStats(const std::vector<std::string>& keysInListOrder, con
 std::vector<int> DueForecast(const std::vector<Card>& cards, const std::vector<std::string>& keysInListOrder,
                              int direction, std::int64_t now_ms, int days = 30);
 
+// Both directions' counts and forecasts, as TMemoryDb::Progress reads them.
+struct ListProgress {
+    DirectionStats second, first;  // direction 2, direction 1
+    std::vector<int> dueSecond, dueFirst;
+    bool operator==(const ListProgress&) const = default;
+};
+
 struct DayAnswers {
     std::int64_t day_ms;  // the local midnight starting the day
     int right, wrong;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,53 @@ TEST_F(MemoryDbTest, TheDaysAllowanceOfNewWordsRenewsAtLocalMidnight) {
     EXPECT_EQ(plan(), (std::vector<Question>{{"b", 2}, {"c", 2}, {"c", 1}, {"d", 2}}));
 }
 
+// The revision's plan and the progress window's figures, read straight from
+// the file, against the pure functions on the list's cards.
+TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
+    auto db = OpenOrFail();
+    const std::int64_t now = LocalMs(2026, 12, 17, 18);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 60; ++i) keys.push_back("mot" + std::to_string(i));
+    keys.push_back("mot3");  // listed twice: one entry
+    // Answers over the last weeks on the first 40 entries, some wrong, some in
+    // one direction only; two keys the list no longer holds.
+    for (int i = 0; i < 40; ++i) {
+        const std::int64_t t = now - (1 + i % 20) * 86400000LL - i * 60000LL;
+        db->RecordAnswer(Answer("liste", keys[i], kAskSecond, i % 3 != 0, t));
+        if (i % 4 != 1) db->RecordAnswer(Answer("liste", keys[i], kAskFirst, i % 5 != 0, t + 1000));
+    }
+    db->RecordAnswer(Answer("liste", "ancien", kAskSecond, false, now - 5 * 86400000LL));
+    db->RecordAnswer(Answer("liste", "vieux", kAskFirst, false, now - 9 * 86400000LL));
+    const std::vector<Card> cards = db->Cards("liste");
+    struct Case {
+        int allowance, max;
+    };
+    // Due cards enough or not to fill the session; new words allowed or not.
+    for (const Case& c : {Case{20, 20}, Case{0, 20}, Case{5, 3}, Case{30, 100}, Case{3, 0}}) {
+        const std::vector<Question> expected = PlanSession(keys, cards, c.allowance, c.max, now);
+        EXPECT_EQ(db->PlanRevision("liste", keys, c.allowance, c.max, now), expected)
+            << "allowance " << c.allowance << ", at most " << c.max;
+    }
+    EXPECT_GT(PlanSession(keys, cards, 30, 100, now).size(), 40u);
+    EXPECT_TRUE(db->PlanRevision("autre", keys, 0, 20, now).empty());
+
+    const ListProgress progress = db->Progress("liste", keys, now);
+    EXPECT_EQ(progress, (ListProgress{ComputeStats(keys, cards, kAskSecond, now),
+                                      ComputeStats(keys, cards, kAskFirst, now),
+                                      DueForecast(cards, keys, kAskSecond, now),
+                                      DueForecast(cards, keys, kAskFirst, now)}));
+    EXPECT_EQ(progress.second.entries, 60);
+    EXPECT_EQ(progress.second.fresh, 20);
+    EXPECT_EQ(progress.first.fresh, 30);
+
+    const std::vector<Review> all = db->Reviews("liste");
+    const std::int64_t from = now - 10 * 86400000LL;
+    std::vector<Review> recent;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(recent), [&](const Review& r) { return r.time_ms >= from; });
+    EXPECT_EQ(db->Reviews("liste", from), recent);
+    EXPECT_LT(recent.size(), all.size());
+}
+
 TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
     OpenOrFail()->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
     auto plan = [](const char* query) {
@@ -244,7 +292,7 @@ TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
         return all;
     };
     const std::string due = plan("SELECT key, direction FROM cards WHERE list = 'liste' AND due_ms <= 5");
-    EXPECT_NE(due.find("USING INDEX cards_due (list=? AND due_ms<?)"), std::string::npos) << due;
+    EXPECT_NE(due.find("INDEX cards_due (list=? AND due_ms<?)"), std::string::npos) << due;
     const std::string cards = plan("SELECT * FROM cards WHERE list = 'liste'");
     EXPECT_EQ(cards.find("SCAN"), std::string::npos) << cards;
     const std::string reviews = plan("SELECT * FROM reviews WHERE list = 'liste' ORDER BY time_ms, id");

@@ -1,0 +1,243 @@
+// The cost of recording an answer, against its floor in the same run: one
+// answer recorded in mnemova.db (its review and its card, one transaction,
+// WAL, synchronous FULL) <= 2 x appending the bytes the database wrote for it
+// raw and flushing them with fdatasync. Also what a revision's start adds to
+// a quiz's on a 100,000-entry list with 200,000 cards: the list's cards read
+// and the session planned, <= 0.2 x the floor of a quiz start (the list's
+// bytes written and flushed twice, read once: bench/window_bench's floor), so
+// that a revision can start within 1.2 x a quiz start. Prints the ratios and
+// fails when a target is missed.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "FichierGest.h"
+#include "MemoryDb.h"
+#include "RawFile.h"
+#include "Session.h"
+#include "Vocabulary.h"
+
+namespace {
+
+constexpr double kAnswerLimit = 2.0;
+constexpr double kPlanLimit = 0.2;
+constexpr int kAnswers = 400;
+constexpr int kEntries = 100000;
+constexpr int kPlans = 15;
+
+using Clock = std::chrono::steady_clock;
+double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+std::string Dir() {
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }();
+    return dir;
+}
+
+// Bytes this process has handed to write() so far.
+long long WrittenBytes() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value)
+        if (name == "wchar:") return value;
+    return 0;
+}
+
+std::vector<std::string> keys;
+const std::string kList = "Vocabulaire";
+
+// The list's file, and a database holding two cards for each of its entries
+// and two answers for each card.
+void Prepare() {
+    std::mt19937 rng(42);
+    TInfos list(Dir() + "/Vocabulaire.vqz");
+    for (int i = 0; i < kEntries; ++i) {
+        keys.push_back(Word(rng) + std::to_string(i));
+        list.Add(keys.back(), keys.back(), "traduction", "", "");
+    }
+    list.SaveToFile();
+    const std::string path = Dir() + "/" + kMemoryDbFileName;
+    TMemoryDb::Open(path);  // the schema
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* card = nullptr;
+    sqlite3_stmt* review = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO cards VALUES(?1, ?2, ?3, ?4, 5.0, ?5, ?6, 2, 0)", -1, &card, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
+                           "VALUES(?1, ?2, ?3, ?4, 1, 3, 2500, 4)", -1, &review, nullptr);
+    const std::int64_t now = NowMs();
+    const std::int64_t day = 86400000;
+    for (int i = 0; i < kEntries; ++i) {
+        for (int direction : {1, 2}) {
+            // Ten cards due, the others over the coming months: the session
+            // then looks for new words, which takes every card's key, the
+            // slowest path of a revision's start.
+            const double stability = 1.0 + static_cast<double>(rng() % 2000) / 10.0;
+            const std::int64_t last = now - static_cast<std::int64_t>(rng() % 30) * day;
+            const std::int64_t due = i < 5 ? now - day : now + (1 + static_cast<std::int64_t>(rng() % 200)) * day;
+            sqlite3_bind_text(card, 1, kList.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(card, 2, keys[i].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int(card, 3, direction);
+            sqlite3_bind_double(card, 4, stability);
+            sqlite3_bind_int64(card, 5, last);
+            sqlite3_bind_int64(card, 6, due);
+            sqlite3_step(card);
+            sqlite3_reset(card);
+            for (int n = 0; n < 2; ++n) {
+                sqlite3_bind_int64(review, 1, last - n * 3 * day);
+                sqlite3_bind_text(review, 2, kList.c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(review, 3, keys[i].c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_int(review, 4, direction);
+                sqlite3_step(review);
+                sqlite3_reset(review);
+            }
+        }
+    }
+    sqlite3_finalize(card);
+    sqlite3_finalize(review);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+double answerUs = 0, rawUs = 0;
+long long answerBytes = 0;
+
+// In pairs, one after the other, so that both meet the same disk: an answer
+// recorded as the windows record it, and the floor, as many bytes as the
+// database wrote for it appended to a file of their own and flushed.
+void BM_RecordAnswerAgainstRawAppend(benchmark::State& state) {
+    auto db = TMemoryDb::Open(Dir() + "/" + kMemoryDbFileName).db;
+    if (!db) std::abort();
+    const int raw = ::open((Dir() + "/raw.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    std::mt19937 rng(7);
+    int n = 0;
+    long long bytesTotal = 0;
+    Clock::duration inDb{}, inRaw{};
+    for (auto _ : state) {
+        Review r;
+        r.time_ms = NowMs();
+        r.list = kList;
+        r.key = keys[rng() % keys.size()];
+        r.direction = 1 + static_cast<int>(rng() % 2);
+        r.correct = rng() % 4 != 0;
+        r.rating = RatingFor(r.correct);
+        r.duration_ms = 3100;
+        r.mode = kModeRevision;
+        const long long before = WrittenBytes();
+        const auto t0 = Clock::now();
+        db->RecordAnswer(r);
+        const auto t1 = Clock::now();
+        const std::string bytes(static_cast<std::size_t>(WrittenBytes() - before), 'x');
+        bytesTotal += static_cast<long long>(bytes.size());
+        const auto t2 = Clock::now();
+        if (::write(raw, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+        ::fdatasync(raw);
+        const auto t3 = Clock::now();
+        inDb += t1 - t0;
+        inRaw += t3 - t2;
+        ++n;
+    }
+    ::close(raw);
+    answerUs = Micros(inDb) / n;
+    rawUs = Micros(inRaw) / n;
+    answerBytes = bytesTotal / n;
+    state.counters["answer_us"] = answerUs;
+    state.counters["raw_us"] = rawUs;
+}
+
+double loadMs = 0, planMs = 0, progressMs = 0;
+
+// In pairs too: the floor of a quiz start on the list, then a session of at
+// most 20 planned from its cards, as a revision adds it, then the progress
+// window's counts. The median of each.
+void BM_PlanSessionAgainstQuizStartFloor(benchmark::State& state) {
+    auto db = TMemoryDb::Open(Dir() + "/" + kMemoryDbFileName).db;
+    const std::string listFile = Dir() + "/Vocabulaire.vqz";
+    const std::string bytes = SlurpFile(listFile);
+    std::vector<std::string> listKeys;
+    {
+        TInfos list(listFile);
+        list.Rewind();
+        while (list.Next()) listKeys.emplace_back(list.Current()->Key());
+    }
+    std::vector<char> buffer(kRawBlock);
+    std::vector<double> loads, plans, progresses;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        RawWriteFlush(Dir() + "/floor.out", bytes);
+        RawWriteFlush(Dir() + "/floor.out", bytes);
+        if (RawRead(Dir() + "/floor.out", buffer) != bytes.size()) std::abort();
+        const auto t1 = Clock::now();
+        const std::vector<Question> plan = db->PlanRevision(kList, listKeys, 20, 20, NowMs());
+        const auto t2 = Clock::now();
+        const ListProgress progress = db->Progress(kList, listKeys, NowMs());
+        const auto t3 = Clock::now();
+        if (plan.size() != 10 || progress.second.entries != kEntries) std::abort();
+        loads.push_back(Micros(t1 - t0) / 1000);
+        plans.push_back(Micros(t2 - t1) / 1000);
+        progresses.push_back(Micros(t3 - t2) / 1000);
+    }
+    std::sort(loads.begin(), loads.end());
+    std::sort(plans.begin(), plans.end());
+    std::sort(progresses.begin(), progresses.end());
+    progressMs = progresses[progresses.size() / 2];
+    loadMs = loads[loads.size() / 2];
+    planMs = plans[plans.size() / 2];
+    state.counters["floor_ms"] = loadMs;
+    state.counters["plan_ms"] = planMs;
+    state.counters["progress_ms"] = progressMs;
+}
+
+BENCHMARK(BM_RecordAnswerAgainstRawAppend)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kAnswers);
+BENCHMARK(BM_PlanSessionAgainstQuizStartFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPlans);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (!std::getenv("MNEMOVA_BENCH_KEEP")) std::filesystem::remove_all(Dir());
+    else std::printf("kept %s\n", Dir().c_str());
+    bool pass = true;
+    if (rawUs > 0) {
+        const double ratio = answerUs / rawUs;
+        const bool ok = ratio <= kAnswerLimit;
+        pass = pass && ok;
+        std::printf("answer recorded %.0f us, raw append + fdatasync of its %lld bytes %.0f us\n", answerUs,
+                    answerBytes, rawUs);
+        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "answer / raw append + fdatasync", ratio, kAnswerLimit,
+                    ok ? "ok" : "MISSED");
+    }
+    if (loadMs > 0) {
+        const double ratio = planMs / loadMs;
+        const bool ok = ratio <= kPlanLimit;
+        pass = pass && ok;
+        std::printf("quiz start's floor on %d entries %.1f ms, a session planned from their %d cards %.1f ms\n",
+                    kEntries, loadMs, 2 * kEntries, planMs);
+        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "plan / quiz start floor", ratio, kPlanLimit,
+                    ok ? "ok" : "MISSED");
+        // The progress window's figures: for the record, the window's own
+        // benchmark holds the target with the drawing.
+        std::printf("both directions' counts and forecasts %.1f ms, %.2f x the floor\n", progressMs,
+                    progressMs / loadMs);
+    }
+    return pass ? 0 : 1;
+}
