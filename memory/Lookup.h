@@ -3,6 +3,7 @@
 // layer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -42,9 +43,27 @@ public:
     }
     // Whether the key at `position` is not listed before it.
     bool IsFirst(std::size_t position) const { return first_[position]; }
+    // The positions of `n` keys, or -1 each: the table's and the keys'
+    // memory is asked for ahead, so that the waits for it overlap.
+    void FindMany(const std::string_view* keys, std::size_t n, int* positions) const {
+        constexpr std::size_t kMax = 64;
+        std::size_t hashes[kMax];
+        for (std::size_t done = 0; done < n; done += kMax) {
+            const std::size_t m = std::min(kMax, n - done);
+            for (std::size_t i = 0; i < m; ++i) {
+                hashes[i] = std::hash<std::string_view>{}(keys[done + i]);
+                __builtin_prefetch(&slots_[hashes[i] & mask_]);
+            }
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::uint32_t p = slots_[hashes[i] & mask_].position;
+                if (p != 0) __builtin_prefetch(&keys_[p - 1]);
+            }
+            for (std::size_t i = 0; i < m; ++i) positions[done + i] = Find(keys[done + i], hashes[i]);
+        }
+    }
     // The key's position, or -1.
-    int Find(std::string_view key) const {
-        const std::size_t hash = std::hash<std::string_view>{}(key);
+    int Find(std::string_view key) const { return Find(key, std::hash<std::string_view>{}(key)); }
+    int Find(std::string_view key, std::size_t hash) const {
         for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
             if (slot.position == 0) return -1;
@@ -95,6 +114,11 @@ public:
     // A card of `key` in `direction`; its position in the list, or -1 for a
     // key the list does not hold.
     int NoteCard(std::string_view key, int direction);
+    // A card at a known position of the list (FindMany's), or none for -1.
+    void NoteAt(int position, int direction) {
+        if (position >= 0) hasCard_[static_cast<std::size_t>(position)] |= direction == kAskFirst ? 1 : 2;
+    }
+    const KeyPositions& Index() const { return index_; }
     // A card due now, noted as a card too; false for a key not in the list.
     bool NoteDue(std::string_view key, int direction, double stability, std::int64_t last_ms);
     std::vector<Question> Plan(int newAllowanceLeft, int maxQuestions);
@@ -125,6 +149,9 @@ public:
     ProgressCounter(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, int days,
                     const FsrsParams& params);
     void Note(std::string_view key, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    // A card at a known position of the list (FindMany's), or none for -1.
+    void NoteAt(int position, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    const KeyPositions& Index() const { return index_; }
     DirectionStats Stats(int direction) const;
     std::vector<int> Forecast(int direction) const;
 

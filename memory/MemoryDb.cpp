@@ -73,6 +73,8 @@ constexpr const char* kSelectCardsOfList =
     "SELECT key, direction, stability, difficulty, last_ms, due_ms, reps, lapses FROM cards WHERE list = ?1";
 constexpr const char* kSelectDueOfList =
     "SELECT key, direction, stability, last_ms FROM cards WHERE list = ?1 AND due_ms <= ?2";
+constexpr const char* kSelectByDueOfList =
+    "SELECT key, due_ms FROM cards WHERE list = ?1 ORDER BY due_ms";
 constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
 constexpr const char* kSelectProgressOfList =
     "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
@@ -262,6 +264,45 @@ Card CardFromRow(const Statement& s, const std::string& list, const std::string&
     return c;
 }
 
+
+// Goes through the rows of `s`, whose first column is a card's key, and
+// gives `note` each row's position in the list (-1 for none) with what `read`
+// kept of the row. In batches: the keys, copied out of SQLite, are looked up
+// together (KeyPositions::FindMany), and an entry's two cards, which come one
+// after the other, once.
+template <typename Read, typename Note>
+void ForEachCardByKey(Statement& s, const KeyPositions& index, Read read, Note note) {
+    using Kept = decltype(read(s));
+    constexpr std::size_t kBatch = 256;
+    std::string text;                               // the batch's distinct keys, end to end
+    std::vector<std::size_t> ends;                  // where each ends in `text`
+    std::vector<std::pair<std::size_t, Kept>> rows;  // each row's key (its index) and what was kept
+    std::vector<std::string_view> views;
+    std::vector<int> positions;
+    auto flush = [&] {
+        views.clear();
+        for (std::size_t i = 0, begin = 0; i < ends.size(); begin = ends[i++])
+            views.emplace_back(text.data() + begin, ends[i] - begin);
+        positions.resize(views.size());
+        index.FindMany(views.data(), views.size(), positions.data());
+        for (const auto& [key, kept] : rows) note(positions[key], kept);
+        text.clear();
+        ends.clear();
+        rows.clear();
+    };
+    while (s.Step()) {
+        const std::string_view key = s.View(0);
+        const std::size_t start = ends.size() < 2 ? 0 : ends[ends.size() - 2];
+        if (ends.empty() || std::string_view(text).substr(start) != key) {
+            if (ends.size() == kBatch) flush();
+            text.append(key);
+            ends.push_back(text.size());
+        }
+        rows.emplace_back(ends.size() - 1, read(s));
+    }
+    flush();
+}
+
 }  // namespace
 
 std::string KeptAsideMessage(const std::string& keptAs) {
@@ -282,7 +323,7 @@ struct TMemoryDb::Impl {
     bool hasSettings = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList, progressOfList, reviewsOfListFrom;
+    Statement keysOfList, byDueOfList, progressOfList, reviewsOfListFrom;
     Statement reviewsOfList;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
@@ -314,6 +355,7 @@ struct TMemoryDb::Impl {
         cardsOfList = Statement(db, sql::kSelectCardsOfList);
         dueOfList = Statement(db, sql::kSelectDueOfList);
         keysOfList = Statement(db, sql::kSelectKeysOfList);
+        byDueOfList = Statement(db, sql::kSelectByDueOfList);
         progressOfList = Statement(db, sql::kSelectProgressOfList);
         reviewsOfListFrom = Statement(db, sql::kSelectReviewsOfListFrom);
         reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
@@ -359,11 +401,25 @@ struct TMemoryDb::Impl {
 
     // For showing what the file holds where it cannot be written.
     static std::unique_ptr<Impl> OpenReadOnly(const std::string& path) {
-        for (const char* form : {"file:%s?mode=ro", "file:%s?immutable=1"}) {
-            char* uri = sqlite3_mprintf(form, path.c_str());
+        // In a URI, '%', '?' and '#' of the name must be escaped.
+        std::string name;
+        for (const char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+                name += escaped;
+            } else {
+                name += c;
+            }
+        }
+        // A WAL file in a folder that cannot be written opens read-only only
+        // where its shared-memory file exists; otherwise it is read as it is
+        // on the disk (immutable).
+        for (const char* options : {"?mode=ro", "?immutable=1"}) {
+            const std::string uri = "file:" + name + options;
             sqlite3* db = nullptr;
-            const int rc = sqlite3_open_v2(uri, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-            sqlite3_free(uri);
+            const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                           nullptr);
             auto impl = std::make_unique<Impl>();
             impl->db = db;
             impl->readOnly = true;
@@ -452,10 +508,12 @@ Verdict Check(sqlite3* db, int& code) {
     return Verdict::Usable;
 }
 
-// Brings the file to the current schema, adding what is missing, and writes
-// to it, which tells at once whether answers can be recorded.
+// Brings the file to the current schema, adding what is missing. Taking the
+// write lock tells at once whether answers can be recorded; a file that needs
+// nothing is not written to.
 void Setup(sqlite3* db) {
     sqlite3_busy_timeout(db, 5000);
+    if (sqlite3_db_readonly(db, "main") == 1) throw SqlFailure{SQLITE_READONLY};
     {
         Statement wal(db, sql::kWal);
         const std::string mode = wal.Step() ? wal.Text(0) : std::string();
@@ -467,9 +525,9 @@ void Setup(sqlite3* db) {
     Exec(db, sql::kBegin);
     try {
         for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
-                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList,
-                                      sql::kSetUserVersion})
+                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList})
             Exec(db, statement);
+        if (SingleInt(db, sql::kUserVersion) != kMemoryDbVersion) Exec(db, sql::kSetUserVersion);
         Exec(db, sql::kCommit);
     } catch (const SqlFailure&) {
         if (!sqlite3_get_autocommit(db)) Exec(db, sql::kRollback);
@@ -497,7 +555,6 @@ void SetAside(const std::string& path, std::string& keptAs, std::string& failure
 
 TOpenOutcome TMemoryDb::Open(const std::string& path) {
     TOpenOutcome outcome;
-    // The URI form keeps a name with '?' or '#' a file name.
     for (int round = 0; round < 2; ++round) {
         auto impl = std::make_unique<Impl>();
         const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -571,6 +628,12 @@ void TMemoryDb::RenameKey(const std::string& list, const std::string& oldKey, co
         impl_->renameCards.Use().Bind(1, list).Bind(2, oldKey).Bind(3, newKey).Run();
         // The entry's answers follow it, so that its cards remain their fold.
         impl_->renameReviews.Use().Bind(1, list).Bind(2, oldKey).Bind(3, newKey).Run();
+        // Answers already under the new key (an entry deleted earlier) join
+        // them: the cards are folded again from all of them.
+        for (int direction : {kAskFirst, kAskSecond}) {
+            if (!impl_->LoadCard(list, newKey, direction)) continue;
+            if (const std::optional<Card> card = impl_->Replay(list, newKey, direction)) impl_->StoreCard(*card);
+        }
     });
 }
 
@@ -629,11 +692,36 @@ std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
             dueCount += planner.NoteDue(due.View(0), static_cast<int>(due.Int(1)), due.Real(2), due.Int(3));
         // Which entries have no card yet, only when new ones may be asked.
         if (newAllowanceLeft > 0 && dueCount < maxQuestions) {
-            auto& keys = impl_->keysOfList;
-            keys.Use().Bind(1, list);
-            while (keys.Step()) planner.NoteCard(keys.View(0), static_cast<int>(keys.Int(1)));
+            impl_->keysOfList.Use().Bind(1, list);
+            ForEachCardByKey(
+                impl_->keysOfList, planner.Index(), [](const Statement& row) { return static_cast<int>(row.Int(1)); },
+                [&](int position, int direction) { planner.NoteAt(position, direction); });
         }
         return planner.Plan(newAllowanceLeft, maxQuestions);
+    });
+}
+
+std::optional<NextDue> TMemoryDb::NextReview(const std::string& list,
+                                             const std::vector<std::string>& keysInListOrder, std::int64_t now_ms) {
+    return impl_->Read([&]() -> std::optional<NextDue> {
+        const KeyPositions index(keysInListOrder);
+        const std::int64_t today = LocalDayNumber(now_ms);
+        std::int64_t firstDay = 0;
+        int count = 0;
+        auto& s = impl_->byDueOfList;
+        s.Use().Bind(1, list);
+        while (s.Step()) {
+            const std::int64_t due = s.Int(1);
+            // Cards due already are due today, as NextReview counts them.
+            const std::int64_t day = due <= now_ms ? today : LocalDayNumber(due);
+            if (count > 0 && day > firstDay) break;
+            if (index.Find(s.View(0)) < 0) continue;
+            firstDay = day;
+            ++count;
+        }
+        s.Reset();
+        if (count == 0) return std::nullopt;
+        return NextDue{LocalMidnightMs(firstDay), count};
     });
 }
 
@@ -641,9 +729,16 @@ ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std:
                                 std::int64_t now_ms, int days) {
     return impl_->Read([&] {
         ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
-        auto& s = impl_->progressOfList;
-        s.Use().Bind(1, list);
-        while (s.Step()) counter.Note(s.View(0), static_cast<int>(s.Int(1)), s.Real(2), s.Int(3), s.Int(4));
+        struct Kept {
+            int direction;
+            double stability;
+            std::int64_t last_ms, due_ms;
+        };
+        impl_->progressOfList.Use().Bind(1, list);
+        ForEachCardByKey(
+            impl_->progressOfList, counter.Index(),
+            [](const Statement& row) { return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4)}; },
+            [&](int position, const Kept& k) { counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms); });
         return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
                             counter.Forecast(kAskFirst)};
     });

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct TOpenOutcome {
 std::string KeptAsideMessage(const std::string& keptAs);
 std::string NotRecordedMessage(const std::string& reason);
 
+// Used from one thread.
 class TMemoryDb {
 public:
     // Opens or creates the database at `path`. A file that is not a database,
@@ -75,6 +77,10 @@ public:
     // file, without making every card: a revision's start on a large list.
     std::vector<Question> PlanRevision(const std::string& list, const std::vector<std::string>& keysInListOrder,
                                        int newAllowanceLeft, int maxQuestions, std::int64_t now_ms);
+    // NextReview(Cards(list), keysInListOrder, now_ms), reading the cards in
+    // due order only until the first day is known.
+    std::optional<NextDue> NextReview(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                                      std::int64_t now_ms);
     // ComputeStats and DueForecast of both directions, read straight from the
     // file: the progress window's figures on a large list.
     ListProgress Progress(const std::string& list, const std::vector<std::string>& keysInListOrder,

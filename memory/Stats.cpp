@@ -30,7 +30,12 @@ void ProgressCounter::Note(std::string_view key, int direction, double stability
                            std::int64_t due_ms) {
     // Both directions of an entry come one after the other from the file.
     if (lastPosition_ < 0 || keys_[static_cast<std::size_t>(lastPosition_)] != key) lastPosition_ = index_.Find(key);
-    if (lastPosition_ < 0) return;
+    NoteAt(lastPosition_, direction, stability, last_ms, due_ms);
+}
+
+void ProgressCounter::NoteAt(int position, int direction, double stability, std::int64_t last_ms,
+                             std::int64_t due_ms) {
+    if (position < 0) return;
     PerDirection& d = Of(direction);
     ++(stability < kKnownStability ? d.stats.learning : d.stats.known);
     if (due_ms <= now_) ++d.stats.due;

@@ -6,6 +6,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
@@ -184,9 +186,17 @@ TEST_F(MemoryDbTest, ListChangesMoveOrRemoveCardsAndKeepTheAnswers) {
     const auto beforeRebuild = Rows(kMemoryDbFileName, kAllCards);
     db->Rebuild();  // the deleted entry's answers do not bring its cards back
     EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), beforeRebuild);
+    // An entry renamed to the key of a deleted one: the cards are the fold of
+    // both histories, as the rebuild makes them.
+    db->RenameKey("liste", "trois", "un");
+    EXPECT_EQ(cardOf("un", kAskSecond)->reps, 2);
+    const auto renamed = Rows(kMemoryDbFileName, kAllCards);
+    db->Rebuild();
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), renamed);
 
     db->DeleteList("liste");
     EXPECT_TRUE(db->Cards("liste").empty());
+    EXPECT_EQ(db->Lists(), (std::vector<std::string>{"autre", "liste"}));  // its answers remain
     EXPECT_EQ(db->NewPerDay("liste"), kDefaultNewPerDay);
     EXPECT_EQ(keysOf("autre"), std::vector<std::string>{"un/2"});
     // Answers are history: all of them stay.
@@ -266,6 +276,15 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     }
     EXPECT_GT(PlanSession(keys, cards, 30, 100, now).size(), 40u);
     EXPECT_TRUE(db->PlanRevision("autre", keys, 0, 20, now).empty());
+
+    for (const std::int64_t when : {now, now + std::int64_t{3 * 86400000LL}, now + std::int64_t{400 * 86400000LL}}) {
+        EXPECT_EQ(db->NextReview("liste", keys, when).has_value(), NextReview(cards, keys, when).has_value());
+        if (const auto next = NextReview(cards, keys, when)) {
+            EXPECT_EQ(db->NextReview("liste", keys, when)->date_ms, next->date_ms);
+            EXPECT_EQ(db->NextReview("liste", keys, when)->count, next->count);
+        }
+    }
+    EXPECT_FALSE(db->NextReview("liste", {"inconnu"}, now + std::int64_t{400 * 86400000LL}));
 
     const ListProgress progress = db->Progress("liste", keys, now);
     EXPECT_EQ(progress, (ListProgress{ComputeStats(keys, cards, kAskSecond, now),
@@ -372,22 +391,24 @@ TEST_F(MemoryDbTest, AFileThatIsNotOursIsKeptAsideAndANewDatabaseStarts) {
 }
 
 TEST_F(MemoryDbTest, AReadOnlyFolderIsReportedAndItsAnswersStayReadable) {
-    std::filesystem::create_directories("ro/empty");
+    // A name that a URI would take for its query or fragment.
+    const std::string kFolder = "ro #1?%", kEmpty = kFolder + "/empty";
+    std::filesystem::create_directories(kEmpty);
     {
-        auto db = OpenOrFail("ro/mnemova.db");
+        auto db = OpenOrFail(kFolder + "/mnemova.db");
         db->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
     }
     PermissionsEnforced enforced;
     if (!enforced.Active()) GTEST_SKIP() << "cannot take away root's right to ignore permissions";
-    ::chmod("ro/empty", 0555);
-    ::chmod("ro", 0555);
+    ::chmod(kEmpty.c_str(), 0555);
+    ::chmod(kFolder.c_str(), 0555);
 
-    TOpenOutcome none = TMemoryDb::Open("ro/empty/mnemova.db");
+    TOpenOutcome none = TMemoryDb::Open(kEmpty + "/mnemova.db");
     EXPECT_FALSE(none.db);
     EXPECT_EQ(none.unwritable, "le dossier ou le fichier mnemova.db n'est pas accessible en écriture");
-    EXPECT_FALSE(std::filesystem::exists("ro/empty/mnemova.db"));
+    EXPECT_FALSE(std::filesystem::exists(kEmpty + "/mnemova.db"));
 
-    TOpenOutcome existing = TMemoryDb::Open("ro/mnemova.db");
+    TOpenOutcome existing = TMemoryDb::Open(kFolder + "/mnemova.db");
     EXPECT_EQ(existing.keptAs, "");
     EXPECT_EQ(existing.unwritable, "le dossier ou le fichier mnemova.db n'est pas accessible en écriture");
     ASSERT_TRUE(existing.db);
@@ -402,8 +423,53 @@ TEST_F(MemoryDbTest, AReadOnlyFolderIsReportedAndItsAnswersStayReadable) {
                   "Les réponses ne sont pas enregistrées : le dossier ou le fichier mnemova.db n'est pas accessible "
                   "en écriture");
     }
-    ::chmod("ro", 0755);
-    ::chmod("ro/empty", 0755);
+    ::chmod(kFolder.c_str(), 0755);
+    ::chmod(kEmpty.c_str(), 0755);
+
+    // A read-only file in a folder that can be written.
+    {
+        auto db = OpenOrFail("rofile.db");
+        db->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
+    }
+    ::chmod("rofile.db", 0444);
+    TOpenOutcome file = TMemoryDb::Open("rofile.db");
+    EXPECT_EQ(file.keptAs, "");
+    EXPECT_EQ(file.unwritable, "le dossier ou le fichier mnemova.db n'est pas accessible en écriture");
+    ASSERT_TRUE(file.db);
+    EXPECT_EQ(file.db->Reviews("liste").size(), 1u);
+}
+
+TEST_F(MemoryDbTest, EveryAnswerRecordedBeforeAKillIsThere) {
+    OpenOrFail();  // the schema, before the child writes
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        auto db = TMemoryDb::Open().db;
+        for (int i = 0;; ++i) {
+            db->RecordAnswer(Answer("liste", "k" + std::to_string(i), kAskSecond, i % 3 != 0,
+                                    LocalMs(2026, 12, 17, 9) + i));
+            // Told only once the call returned, as a verdict shows only then.
+            if (::write(report[1], &i, sizeof i) != sizeof i) ::_exit(1);
+        }
+    }
+    ::close(report[1]);
+    int last = -1, told = 0;
+    while (told < 40 && ::read(report[0], &last, sizeof last) == sizeof last) ++told;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(report[0]);
+    ASSERT_EQ(told, 40);
+
+    auto db = OpenOrFail();
+    const std::vector<Review> reviews = db->Reviews("liste");
+    ASSERT_GE(static_cast<int>(reviews.size()), last + 1);
+    for (int i = 0; i <= last; ++i) EXPECT_EQ(reviews[static_cast<std::size_t>(i)].key, "k" + std::to_string(i));
+    // Each answer came with its card, or neither.
+    EXPECT_EQ(db->Cards("liste").size(), reviews.size());
 }
 
 // A 1 MiB tmpfs on the folder "disk", in a mount namespace of this process's own.
