@@ -19,8 +19,13 @@ namespace {
 constexpr const char* kListsFile = "listes.vqz";
 
 // Where the tool was started, before -C moved it: a FILE given on the command
-// line is the user's, relative to there. Taken before main runs.
-const std::filesystem::path kStartDirectory = std::filesystem::current_path();
+// line is the user's, relative to there. Taken before main runs; empty (the
+// folder worked in) when the starting folder is gone.
+const std::filesystem::path kStartDirectory = [] {
+    std::error_code ec;
+    std::filesystem::path start = std::filesystem::current_path(ec);
+    return ec ? std::filesystem::path() : start;
+}();
 
 // The database, or none when the folder has never had one: reading commands
 // create nothing.

@@ -78,8 +78,8 @@ constexpr const char* kSelectByDueOfList =
 constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
 constexpr const char* kSelectProgressOfList =
     "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
-// Through the due index, narrower than the table.
-constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards INDEXED BY cards_due WHERE list = ?1";
+// SQLite counts them in the due index, narrower than the table.
+constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards WHERE list = ?1";
 constexpr const char* kSelectReviewsOfList =
     "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
     "WHERE list = ?1 ORDER BY time_ms, id";
@@ -263,7 +263,6 @@ Card CardFromRow(const Statement& s, const std::string& list, const std::string&
     c.lapses = static_cast<int>(s.Int(first + 5));
     return c;
 }
-
 
 // Goes through the rows of `s`, whose first column is a card's key, and
 // gives `note` each row's position in the list (-1 for none) with what `read`
@@ -481,12 +480,6 @@ bool TMemoryDb::ReadOnly() const { return impl_->readOnly; }
 namespace {
 
 enum class Verdict { Usable, SetAside, Unwritable };
-
-struct Attempt {
-    Verdict verdict = Verdict::Usable;
-    int code = SQLITE_OK;
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db{nullptr, sqlite3_close_v2};
-};
 
 // Whether the file at `path` is ours and sound: not a database, damaged,
 // newer, or a database of some other program are set aside.
