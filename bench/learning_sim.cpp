@@ -1,0 +1,365 @@
+// The learning simulation: the revision's real scheduler and session rules
+// (memory/) teach simulated learners, against the quiz's uniform draw (the
+// window's own draw function) and Leitner boxes, with the same learners, the
+// same budget of answers and the same seeds. 1,000 words asked in one direction,
+// 30 days, each day at 18:00 sixty answers of ten seconds each.
+//
+// Prints, for each world and way, the words known at the end of day 30 (true
+// recall >= 0.9), the sum of true recall then, and that sum at the end of each
+// of days 1 to 30 averaged, as the mean and the spread over the seeds; then
+// the targets (known on day 30 at least 1.2 x the uniform draw's in world A,
+// 2 x in world B), and exits non-zero when one is missed.
+//
+//   learning_sim [--seeds N] [--new-per-day N]
+// --new-per-day sets the revision's daily allowance of new words (20, the
+// default, is what the targets are judged on); it is there to measure what
+// that rule costs.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Cards.h"
+#include "Clock.h"
+#include "Fsrs.h"
+#include "LearningWorlds.h"
+#include "Session.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+constexpr int kWords = 1000;
+constexpr int kDays = 30;
+constexpr int kAnswersPerDay = 60;
+constexpr std::int64_t kAnswerMs = 10'000;
+constexpr int kSessionsPerDay = 3;        // quizzes or revision sessions
+constexpr int kQuestionsPerSession = 20;  // the program's default QuestionsPerQuiz
+constexpr int kNewPerDay = 20;            // the default of "Nouveaux mots par jour"
+constexpr double kKnown = 0.9;
+constexpr int kDefaultSeeds = 20;
+const char* const kList = "simulation";
+
+// The time the memory layer reads: the simulated moment.
+std::int64_t simulatedNow = 0;
+
+// The learner at work on one day: each question takes ten seconds, is answered
+// right with the true recall probability of that moment, and is followed by the
+// right term; the day ends after sixty answers or when the way has nothing left.
+class Desk {
+public:
+    Desk(Learner& learner, std::uint64_t seed) : learner_(learner), rng_(seed) {}
+    void StartDay(std::int64_t ms) {
+        simulatedNow = ms;
+        left_ = kAnswersPerDay;
+    }
+    bool Open() const { return left_ > 0; }
+    bool Ask(int word) {
+        simulatedNow += kAnswerMs;
+        const bool correct =
+            std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < learner_.Recall(word, NowMs());
+        learner_.Answer(word, correct, NowMs());
+        --left_;
+        ++answers_;
+        right_ += correct;
+        return correct;
+    }
+    long Answers() const { return answers_; }
+    long Right() const { return right_; }
+
+private:
+    Learner& learner_;
+    std::mt19937_64 rng_;
+    int left_ = 0;
+    long answers_ = 0, right_ = 0;
+};
+
+class Way {
+public:
+    virtual ~Way() = default;
+    virtual void Day(Desk& desk) = 0;
+};
+
+// The quiz: each quiz a fresh draw of 20 of the list's entries, through the
+// window's own draw; no answer changes what is drawn.
+class UniformWay : public Way {
+public:
+    explicit UniformWay(std::uint64_t seed)
+        : engine_(static_cast<TQuizEngine::result_type>(seed)) {}
+    void Day(Desk& desk) override {
+        for (int quiz = 0; quiz < kSessionsPerDay; ++quiz) {
+            for (const int position : DrawQuiz(kWords, kQuestionsPerSession, engine_)) {
+                if (!desk.Open()) return;
+                desk.Ask(position);
+            }
+        }
+    }
+
+private:
+    TQuizEngine engine_;
+};
+
+class LeitnerWay : public Way {
+public:
+    LeitnerWay() : boxes_(kWords, kNewPerDay) {}
+    void Day(Desk& desk) override {
+        boxes_.StartDay(LocalDayNumber(NowMs()));
+        while (!boxes_.Done() && desk.Open()) boxes_.Answer(desk.Ask(boxes_.Current()));
+    }
+
+private:
+    Leitner boxes_;
+};
+
+std::string KeyOf(int word) {
+    char key[16];
+    std::snprintf(key, sizeof key, "mot%04d", word);
+    return key;
+}
+
+// "Révision": each session planned by the memory layer from the cards as
+// they stand, worked through its session rules, each answer folded into its
+// card as the database records it.
+class RevisionWay : public Way {
+public:
+    explicit RevisionWay(int newPerDay)
+        : newPerDay_(newPerDay), cards_(kWords), firstDay_(kWords, -1) {
+        for (int w = 0; w < kWords; ++w) keys_.push_back(KeyOf(w));
+        // The learners study one direction; the revision plans both. The other
+        // direction's cards stand as answered long ago and due in no time the
+        // simulation reaches, so that the plan holds this direction alone.
+        for (const std::string& key : keys_) {
+            otherDirection_.push_back(Card{kList, key, kAskFirst, kMaxStability, 5.0, 0,
+                                           std::numeric_limits<std::int64_t>::max(), 1, 0});
+        }
+    }
+
+    void Day(Desk& desk) override {
+        for (int session = 0; session < kSessionsPerDay && desk.Open(); ++session) {
+            const std::int64_t now = NowMs();
+            const std::int64_t today = LocalDayNumber(now);
+            std::vector<Card> cards = otherDirection_;
+            for (const std::optional<Card>& card : cards_) {
+                if (card) cards.push_back(*card);
+            }
+            // Introduced today: cards whose first answer fell on today's local day.
+            const auto introducedToday =
+                static_cast<int>(std::count(firstDay_.begin(), firstDay_.end(), today));
+            std::vector<Question> plan =
+                PlanSession(keys_, cards, NewAllowanceLeft(newPerDay_, introducedToday),
+                            kQuestionsPerSession, now);
+            if (plan.empty()) return;  // "Rien à réviser pour l'instant"
+            TRevision revision(std::move(plan));
+            while (!revision.Done() && desk.Open()) {
+                const Question question = revision.Current();
+                if (question.direction != kAskSecond) {
+                    std::fprintf(stderr, "the plan asks direction %d of %s\n", question.direction,
+                                 question.key.c_str());
+                    std::exit(2);
+                }
+                const int word = std::atoi(question.key.c_str() + 3);
+                const std::int64_t shown = NowMs();
+                const bool correct = desk.Ask(word);
+                const Review review{.time_ms = NowMs(),
+                                    .list = kList,
+                                    .key = question.key,
+                                    .direction = question.direction,
+                                    .correct = correct,
+                                    .rating = RatingFor(correct),
+                                    .duration_ms = NowMs() - shown,
+                                    .mode = kModeRevision};
+                if (!cards_[word]) firstDay_[word] = LocalDayNumber(review.time_ms);
+                cards_[word] = ApplyReview(cards_[word], review);
+                revision.Answer(correct);
+            }
+        }
+    }
+
+private:
+    int newPerDay_;
+    std::vector<std::string> keys_;
+    std::vector<std::optional<Card>> cards_;  // of the direction studied, by word
+    std::vector<Card> otherDirection_;
+    std::vector<std::int64_t> firstDay_;  // local day of each word's first answer
+};
+
+enum class WayId { Uniform, Leitner, Revision };
+const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)",
+                                 "Leitner (7 boxes, 20 new a day)", "Revision (3 sessions of 20)"};
+
+struct Outcome {
+    double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0, rightShare = 0;
+};
+
+std::unique_ptr<Learner> DrawLearner(char world, std::uint64_t seed) {
+    std::seed_seq seq{static_cast<unsigned>(seed), static_cast<unsigned>(world), 1u};
+    std::mt19937_64 rng(seq);
+    if (world == 'A') return std::make_unique<FsrsLearner>(FsrsLearner::Draw(kWords, rng));
+    return std::make_unique<HlrLearner>(HlrLearner::Draw(kWords, rng));
+}
+
+std::int64_t Day1 = 0;  // local day number of the first day
+
+Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
+    std::unique_ptr<Learner> learner = DrawLearner(world, seed);
+    // The same answer stream for every way, so that the ways differ only in
+    // what they ask.
+    std::seed_seq answerSeq{static_cast<unsigned>(seed), static_cast<unsigned>(world), 2u};
+    std::mt19937_64 answerSeed(answerSeq);
+    Desk desk(*learner, answerSeed());
+    std::unique_ptr<Way> way;
+    switch (wayId) {
+        case WayId::Uniform:
+            way = std::make_unique<UniformWay>(seed);
+            break;
+        case WayId::Leitner:
+            way = std::make_unique<LeitnerWay>();
+            break;
+        case WayId::Revision:
+            way = std::make_unique<RevisionWay>(newPerDay);
+            break;
+    }
+    Outcome out;
+    for (int d = 0; d < kDays; ++d) {
+        desk.StartDay(LocalMidnightMs(Day1 + d) + 18 * 3'600'000LL);
+        way->Day(desk);
+        // Measured as the day ends, six hours after the day's answers.
+        const std::int64_t end = LocalMidnightMs(Day1 + d + 1);
+        double sum = 0;
+        int known = 0, seen = 0;
+        for (int w = 0; w < kWords; ++w) {
+            const double p = learner->Recall(w, end);
+            sum += p;
+            if (p >= kKnown) ++known;
+            if (p > 0) ++seen;
+        }
+        out.meanSum += sum / kDays;
+        if (d == kDays - 1) {
+            out.known30 = known;
+            out.sum30 = sum;
+            out.seen30 = seen;
+        }
+    }
+    out.answersPerDay = static_cast<double>(desk.Answers()) / kDays;
+    out.rightShare = static_cast<double>(desk.Right()) / static_cast<double>(desk.Answers());
+    return out;
+}
+
+struct Spread {
+    double mean = 0, sd = 0, min = 0, max = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& xs) {
+    Spread s;
+    s.min = *std::min_element(xs.begin(), xs.end());
+    s.max = *std::max_element(xs.begin(), xs.end());
+    for (const double x : xs) s.mean += x / static_cast<double>(xs.size());
+    for (const double x : xs) s.sd += (x - s.mean) * (x - s.mean);
+    s.sd = xs.size() > 1 ? std::sqrt(s.sd / static_cast<double>(xs.size() - 1)) : 0.0;
+    return s;
+}
+
+std::string Cell(const Spread& s) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.1f ± %4.1f", s.mean, s.sd);
+    return text;
+}
+
+// A ratio of means; none of nothing.
+std::string Ratio(const Spread& a, const Spread& b) {
+    char text[32];
+    if (b.mean > 0) {
+        std::snprintf(text, sizeof text, "%.2f", a.mean / b.mean);
+    } else {
+        std::snprintf(text, sizeof text, "%s", a.mean > 0 ? "inf" : "-");
+    }
+    return text;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: learning_sim [--seeds N] [--new-per-day N]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int seeds = kDefaultSeeds;
+    int newPerDay = kNewPerDay;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--seeds") == 0) {
+            seeds = std::atoi(argv[++i]);
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--new-per-day") == 0) {
+            newPerDay = std::atoi(argv[++i]);
+        } else {
+            return Usage();
+        }
+    }
+    if (seeds < 1 || newPerDay < 0 || newPerDay > 200) return Usage();
+
+    // Local days are the learner's days: a fixed zone, and a January without
+    // clock changes.
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Paris, without the zone files
+    ::tzset();
+    SetClockForTesting([] { return simulatedNow; });
+    Day1 = 20458;  // Monday 5 January 2026
+    std::printf(
+        "%d words in one direction, %d days, at 18:00 each day %d answers of %lld s; %d seeds; "
+        "measured at "
+        "the end of each day\n",
+        kWords, kDays, kAnswersPerDay, static_cast<long long>(kAnswerMs / 1000), seeds);
+    if (newPerDay != kNewPerDay) std::printf("revision: %d new words a day\n", newPerDay);
+
+    bool allMet = true;
+    for (const char world : {'A', 'B'}) {
+        std::printf("\nworld %c: %s\n", world,
+                    world == 'A' ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial "
+                                   "difficulty + v, v ~ N(0, 1.5^2)"
+                                 : "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), "
+                                   "delta ~ N(0, 0.7^2)");
+        std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)",
+                    "known day 30", "recall day 30", "mean recall 1-30", "words seen",
+                    "answers/day  right");
+        Spread known[3], sum30[3], meanSum[3];
+        for (const WayId id : {WayId::Uniform, WayId::Leitner, WayId::Revision}) {
+            std::vector<double> k, s, m, n, a, g;
+            for (int seed = 1; seed <= seeds; ++seed) {
+                const Outcome o = Run(world, id, static_cast<std::uint64_t>(seed), newPerDay);
+                k.push_back(o.known30);
+                s.push_back(o.sum30);
+                m.push_back(o.meanSum);
+                n.push_back(o.seen30);
+                a.push_back(o.answersPerDay);
+                g.push_back(o.rightShare);
+            }
+            const int i = static_cast<int>(id);
+            known[i] = SpreadOf(k);
+            sum30[i] = SpreadOf(s);
+            meanSum[i] = SpreadOf(m);
+            std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f       %3.0f %%\n", kWayNames[i],
+                        Cell(known[i]).c_str(), Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(),
+                        SpreadOf(n).mean, SpreadOf(a).mean, 100 * SpreadOf(g).mean);
+        }
+        const int u = static_cast<int>(WayId::Uniform), l = static_cast<int>(WayId::Leitner),
+                  r = static_cast<int>(WayId::Revision);
+        std::printf("revision / uniform: known %s, recall day 30 %s, mean recall %s\n",
+                    Ratio(known[r], known[u]).c_str(), Ratio(sum30[r], sum30[u]).c_str(),
+                    Ratio(meanSum[r], meanSum[u]).c_str());
+        std::printf("revision / Leitner: known %s, recall day 30 %s, mean recall %s\n",
+                    Ratio(known[r], known[l]).c_str(), Ratio(sum30[r], sum30[l]).c_str(),
+                    Ratio(meanSum[r], meanSum[l]).c_str());
+        const double target = world == 'A' ? 1.2 : 2.0;
+        const bool met = known[r].mean > 0 && known[r].mean >= target * known[u].mean;
+        allMet = allMet && met;
+        std::printf("%-40s %8s   (target >= %.1f)  %s\n", "known day 30, revision / uniform",
+                    Ratio(known[r], known[u]).c_str(), target, met ? "ok" : "MISSED");
+    }
+    return allMet ? 0 : 1;
+}
