@@ -1,0 +1,148 @@
+#include "Speaker.h"
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "Engine.h"
+
+namespace speech {
+
+// Shared by the speaker and its thread, which may outlive it (see ~TSpeaker).
+struct TSpeaker::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable ended;
+    std::optional<std::vector<TUtterance>> pending;
+    std::atomic<unsigned> generation{0};
+    bool stopping = false;
+    bool finished = false;
+    TFailure onFailure;
+
+    void Report(const std::string& reason) {
+        const std::lock_guard lock(mutex);
+        if (onFailure) onFailure(reason);
+    }
+    void Run();
+};
+
+namespace {
+
+constexpr auto kWaitAtEnd = std::chrono::seconds(2);
+
+std::string PulseReason(int error) {
+    if (error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER) {
+        return std::string("aucun serveur de son ne répond (") + pa_strerror(error) + ")";
+    }
+    if (error == PA_ERR_NOENTITY)
+        return std::string("aucun périphérique de sortie (") + pa_strerror(error) + ")";
+    return std::string("le serveur de son refuse la lecture (") + pa_strerror(error) + ")";
+}
+
+// A playback stream on the desktop's sound server, in espeak-ng's format.
+// It starts playing as soon as the first chunk is in, not once a whole
+// buffer is full, and holds little ahead, so that a cut is heard at once.
+pa_simple* Connect(int rate) {
+    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
+    const auto bytesOf = [rate](int ms) {
+        return static_cast<std::uint32_t>(rate * 2 * ms / 1000);
+    };
+    pa_buffer_attr attr{};
+    attr.maxlength = static_cast<std::uint32_t>(-1);
+    attr.tlength = bytesOf(200);
+    attr.prebuf = bytesOf(10);
+    attr.minreq = static_cast<std::uint32_t>(-1);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    int error = 0;
+    pa_simple* stream = pa_simple_new(nullptr, "Mnemova", PA_STREAM_PLAYBACK, nullptr,
+                                      "Prononciation", &spec, nullptr, &attr, &error);
+    if (stream == nullptr) throw TSpeechError(PulseReason(error));
+    return stream;
+}
+
+}  // namespace
+
+void TSpeaker::State::Run() {
+    pa_simple* stream = nullptr;
+    for (;;) {
+        std::vector<TUtterance> utterances;
+        unsigned mine = 0;
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return stopping || pending.has_value(); });
+            if (stopping) break;
+            utterances = std::move(*pending);
+            pending.reset();
+            mine = generation;
+        }
+        try {
+            if (stream == nullptr) {
+                stream = Connect(SampleRate());
+            } else {
+                // What the last request left in the server's buffer is cut.
+                int error = 0;
+                pa_simple_flush(stream, &error);
+            }
+            for (const TUtterance& u : utterances) {
+                int error = 0;
+                bool broken = false;
+                Synthesize(u.voice, u.text, [&](const std::int16_t* samples, std::size_t count) {
+                    if (generation != mine) return false;
+                    if (pa_simple_write(stream, samples, count * sizeof *samples, &error) < 0) {
+                        broken = true;
+                        return false;
+                    }
+                    return true;
+                });
+                if (broken) {
+                    // The server went away: the next request connects again.
+                    pa_simple_free(stream);
+                    stream = nullptr;
+                    throw TSpeechError(PulseReason(error));
+                }
+                if (generation != mine) break;
+            }
+        } catch (const TSpeechError& e) {
+            Report(e.what());
+        }
+    }
+    if (stream != nullptr) {
+        int error = 0;
+        pa_simple_flush(stream, &error);
+        pa_simple_free(stream);
+    }
+    const std::lock_guard lock(mutex);
+    finished = true;
+    ended.notify_all();
+}
+
+TSpeaker::TSpeaker(TFailure onFailure) : state_(std::make_shared<State>()) {
+    state_->onFailure = std::move(onFailure);
+    std::thread([state = state_] { state->Run(); }).detach();
+}
+
+TSpeaker::~TSpeaker() {
+    std::unique_lock lock(state_->mutex);
+    state_->onFailure = nullptr;
+    state_->stopping = true;
+    ++state_->generation;
+    state_->wake.notify_all();
+    // The thread holds the state; if a hung sound server keeps it, it ends
+    // when the server lets go, or with the program.
+    state_->ended.wait_for(lock, kWaitAtEnd, [this] { return state_->finished; });
+}
+
+void TSpeaker::Speak(std::vector<TUtterance> utterances) {
+    const std::lock_guard lock(state_->mutex);
+    state_->pending = std::move(utterances);
+    ++state_->generation;
+    state_->wake.notify_all();
+}
+
+}  // namespace speech
