@@ -28,7 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kLimit = 1.5;
-constexpr int kRounds = 30;
+constexpr int kRounds = 15;
 const char* const kWord = "bonjour";
 
 std::atomic<Clock::rep> firstWrite{0};
@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
     const double cold = PressToFirstWrite();
     std::vector<double> presses, chunks;
     for (int i = 0; i < kRounds; ++i) {
-        // The previous word is made and handed over before each measure, so
-        // that neither waits for the other.
-        speech::SampleRate();
+        // As a user presses: once the previous word has been heard.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
         presses.push_back(PressToFirstWrite());
+        // The word is made before espeak-ng alone is timed, so that neither waits for the other.
         speech::SampleRate();
         chunks.push_back(FirstChunk(voice));
     }

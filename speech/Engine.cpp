@@ -13,9 +13,12 @@ std::mutex engineMutex;
 bool started = false;
 std::string currentVoice;
 
-// Short chunks: the first one reaches the sound server soon, and a request
-// that is cut stops within one chunk.
-constexpr int kChunkMilliseconds = 50;
+// espeak-ng hands its samples over in chunks of this length (or less, at the
+// end of a text). Making one takes a fraction of a millisecond, so a chunk
+// that holds a whole word delays the first sound by nothing a user can
+// hear, and leaves the handing over little to add to it; the speaker passes the samples on in
+// smaller pieces, so that a cut is as quick as with small chunks.
+constexpr int kChunkMilliseconds = 1000;
 
 std::string Message(espeak_ng_STATUS status) {
     char text[256] = {};

@@ -3,6 +3,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -35,6 +36,10 @@ struct TSpeaker::State {
 namespace {
 
 constexpr auto kWaitAtEnd = std::chrono::seconds(2);
+// The pieces handed to the server: a request that is cut stops within one.
+constexpr int kPieceMilliseconds = 20;
+// Between a write and its sound, at most: the buffers of the server and the device.
+constexpr auto kServerLatency = std::chrono::milliseconds(300);
 
 std::string PulseReason(int error) {
     if (error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER) {
@@ -69,7 +74,10 @@ pa_simple* Connect(int rate) {
 }  // namespace
 
 void TSpeaker::State::Run() {
+    using Clock = std::chrono::steady_clock;
     pa_simple* stream = nullptr;
+    // When what was written so far has been played.
+    Clock::time_point soundingUntil;
     for (;;) {
         std::vector<TUtterance> utterances;
         unsigned mine = 0;
@@ -82,21 +90,32 @@ void TSpeaker::State::Run() {
             mine = generation;
         }
         try {
+            const int rate = SampleRate();
             if (stream == nullptr) {
-                stream = Connect(SampleRate());
-            } else {
+                stream = Connect(rate);
+            } else if (Clock::now() < soundingUntil + kServerLatency) {
                 // What the last request left in the server's buffer is cut.
+                // A round trip to the server: only while something may sound.
                 int error = 0;
                 pa_simple_flush(stream, &error);
             }
+            soundingUntil = Clock::now();
+            const auto piece = static_cast<std::size_t>(rate * kPieceMilliseconds / 1000);
             for (const TUtterance& u : utterances) {
                 int error = 0;
                 bool broken = false;
                 Synthesize(u.voice, u.text, [&](const std::int16_t* samples, std::size_t count) {
-                    if (generation != mine) return false;
-                    if (pa_simple_write(stream, samples, count * sizeof *samples, &error) < 0) {
-                        broken = true;
-                        return false;
+                    for (std::size_t done = 0; done < count; done += piece) {
+                        if (generation != mine) return false;
+                        const std::size_t n = std::min(piece, count - done);
+                        if (pa_simple_write(stream, samples + done, n * sizeof *samples, &error) <
+                            0) {
+                            broken = true;
+                            return false;
+                        }
+                        soundingUntil =
+                            std::max(soundingUntil, Clock::now()) +
+                            std::chrono::microseconds(n * 1000000 / static_cast<std::size_t>(rate));
                     }
                     return true;
                 });

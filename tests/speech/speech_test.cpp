@@ -125,15 +125,16 @@ TEST(Synthesis, MarkupIsReadAsText) {
 }
 
 TEST(Synthesis, AStoppedChunkEndsTheSpeech) {
+    const char* text =
+        "une phrase bien plus longue qu'un seul mot, lue jusqu'au bout sans se presser";
     std::size_t chunks = 0, samples = 0;
-    speech::Synthesize("roa/fr", "une phrase bien plus longue qu'un seul mot, lue jusqu'au bout",
-                       [&](const std::int16_t*, std::size_t n) {
-                           ++chunks;
-                           samples += n;
-                           return false;
-                       });
+    speech::Synthesize("roa/fr", text, [&](const std::int16_t*, std::size_t n) {
+        ++chunks;
+        samples += n;
+        return false;
+    });
     EXPECT_EQ(chunks, 1u);
-    EXPECT_LT(samples, static_cast<std::size_t>(speech::SampleRate() / 5));
+    EXPECT_LT(samples, speech::SynthesizeAll("roa/fr", text).size() / 2);
 }
 
 TEST(Synthesis, AnUnknownVoiceIsAnError) {
