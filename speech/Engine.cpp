@@ -50,8 +50,14 @@ void StartLocked() {
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = espeak_ng_Initialize(&context);
     espeak_ng_ClearErrorContext(&context);
-    if (status != ENS_OK)
-        throw TSpeechError("espeak-ng ne peut démarrer (" + Message(status) + ")");
+    if (status != ENS_OK) {
+        // Its data missing, most often: where it looked is the reason too.
+        const char* data = nullptr;
+        espeak_Info(&data);
+        throw TSpeechError("espeak-ng ne peut démarrer avec ses données de " +
+                           std::string(data != nullptr ? data : "?") + " (" + Message(status) +
+                           ")");
+    }
     status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, kChunkMilliseconds, nullptr);
     if (status != ENS_OK)
         throw TSpeechError("espeak-ng ne peut démarrer (" + Message(status) + ")");

@@ -1,9 +1,13 @@
 // Pronunciation in the main window: the menu, the choice of voice by the
 // labels, the sound as it reaches a real sound server, and a desktop that
 // has none.
+#include <espeak-ng/speak_lib.h>
+#include <limits.h>
+
 #include <climits>
 #include <cstdlib>
 
+#include "Process.h"
 #include "SoundServer.h"
 #include "Support.h"
 #include "speech/Engine.h"
@@ -92,6 +96,49 @@ TEST_F(SpeechTest, WithoutASoundServerOneBoxThenSilence) {
     Press(Qt::Key_F12);
     Choose(Form1->Lireautomatiquement1);
     Press(Qt::Key_F7);
+    QApplication::processEvents();
+    EXPECT_TRUE(MessageTexts().empty());
+}
+
+// espeak-ng's data hidden behind an empty folder, in a mount namespace of a
+// second program's own (this test program, running the test below).
+TEST_F(SpeechTest, WithoutEspeakNgDataOneBoxGivesTheReason) {
+    speech::Start();
+    const char* data = nullptr;
+    espeak_Info(&data);
+    ASSERT_NE(data, nullptr);
+    if (!sound::OnPath("unshare")) GTEST_SKIP() << "unshare is not installed";
+    std::filesystem::create_directory("empty");
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    setenv("MNEMOVA_ESPEAK_DATA_HIDDEN", data, 1);
+    Process second({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    "mount --bind \"$0\" \"$1\" && exec \"$2\" "
+                    "--gtest_filter=SpeechTest.RunWithoutEspeakNgData",
+                    (dir_->Path() / "empty").string(), data, self});
+    unsetenv("MNEMOVA_ESPEAK_DATA_HIDDEN");
+    ASSERT_TRUE(second.Finish());
+    // Without the right to mount, the second program never starts.
+    if (second.output.find("RunWithoutEspeakNgData") == std::string::npos) {
+        GTEST_SKIP() << "no mount namespace of its own: " << second.output;
+    }
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("[  PASSED  ] 1 test"), std::string::npos) << second.output;
+}
+
+TEST_F(SpeechTest, RunWithoutEspeakNgData) {
+    const char* data = std::getenv("MNEMOVA_ESPEAK_DATA_HIDDEN");
+    if (data == nullptr) GTEST_SKIP() << "started by WithoutEspeakNgDataOneBoxGivesTheReason only";
+    Start();
+    TypeInto(Form1->Edit3, "bonjour");
+    Press(Qt::Key_F11);
+    const std::vector<std::string> texts = MessageTexts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(
+        texts[0].rfind(kNoSound + "espeak-ng ne peut démarrer avec ses données de " + data, 0), 0u)
+        << texts[0];
+    Press(Qt::Key_F11);
+    Press(Qt::Key_F12);
     QApplication::processEvents();
     EXPECT_TRUE(MessageTexts().empty());
 }
