@@ -9,10 +9,6 @@
 
 namespace speech {
 
-// False in a build without espeak-ng (or its sound or language libraries):
-// then nothing can be spoken, and Start says why.
-inline constexpr bool kBuilt = MNEMOVA_SPEECH != 0;
-
 // One text in one voice (TVoice::identifier).
 struct TUtterance {
     std::string voice;
