@@ -3,9 +3,13 @@
 // has none.
 #include <espeak-ng/speak_lib.h>
 #include <limits.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "Process.h"
 #include "SoundServer.h"
@@ -36,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(SpeechTest, TheMenuFollowsMode) {
+TEST_F(SpeechTest, TheMenuAfterModeHoldsItsThreeItems) {
     Start();
     TForm1& f = *Form1;
     EXPECT_EQ(f.Prononciation1.Caption(), "Prononciation");
@@ -98,6 +102,30 @@ TEST_F(SpeechTest, WithoutASoundServerOneBoxThenSilence) {
     Press(Qt::Key_F7);
     QApplication::processEvents();
     EXPECT_TRUE(MessageTexts().empty());
+}
+
+TEST_F(SpeechTest, ASoundServerThatNeverAnswersHoldsNeitherTheWindowNorItsEnd) {
+    // A socket that takes connections and says nothing, as a hung server does.
+    const std::string path = (dir_->Path() / "mute").string();
+    const int mute = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(mute, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(mute, 8), 0);
+    setenv("PULSE_SERVER", ("unix:" + path).c_str(), 1);
+    Start();
+    TypeInto(Form1->Edit3, "bonjour");
+    Press(Qt::Key_F11);
+    Press(Qt::Key_F11);
+    TypeInto(Form1->Edit4, "chat");
+    EXPECT_EQ(Form1->Edit4.Text(), "chat");
+    const auto start = std::chrono::steady_clock::now();
+    Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(MessageTexts().empty());
+    // The speaker's thread, left waiting, is let go.
+    ::close(mute);
 }
 
 // espeak-ng's data hidden behind an empty folder, in a mount namespace of a
