@@ -71,11 +71,12 @@ inline void Stop(pid_t pid) {
     }
 }
 
-// PulseAudio on a folder of its own, with a null sink "mnemova". As root too,
-// which a desktop is not, but which PulseAudio allows outside --system.
+// PulseAudio on a folder of its own, with a null sink "mnemova", or with no
+// output device at all. As root too, which a desktop is not, but which
+// PulseAudio allows outside --system.
 class Server {
 public:
-    Server() {
+    explicit Server(bool withSink = true) {
         if (!OnPath("pulseaudio")) {
             problem_ = "pulseaudio is not installed";
             return;
@@ -87,12 +88,21 @@ public:
         }
         dir_ = pattern;
         socket_ = dir_ + "/native";
-        pid_ = Spawn(
-            {"env", "HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_,
-             "pulseaudio", "--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n",
-             "--disable-shm=yes", "--use-pid-file=no", "--load=module-null-sink sink_name=mnemova",
-             "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_},
-            nullptr);
+        std::vector<std::string> argv = {
+            "env",
+            "HOME=" + dir_,
+            "XDG_RUNTIME_DIR=" + dir_,
+            "XDG_CONFIG_HOME=" + dir_,
+            "pulseaudio",
+            "--daemonize=no",
+            "--system=false",
+            "--exit-idle-time=-1",
+            "-n",
+            "--disable-shm=yes",
+            "--use-pid-file=no",
+            "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_};
+        if (withSink) argv.push_back("--load=module-null-sink sink_name=mnemova");
+        pid_ = Spawn(argv, nullptr);
         if (pid_ <= 0) {
             problem_ = "pulseaudio did not start";
             return;

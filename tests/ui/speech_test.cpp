@@ -128,6 +128,23 @@ TEST_F(SpeechTest, ASoundServerThatNeverAnswersHoldsNeitherTheWindowNorItsEnd) {
     ::close(mute);
 }
 
+TEST_F(SpeechTest, ASoundServerWithoutAnOutputDeviceGivesOneBoxWithTheReason) {
+    const sound::Server server(false);
+    if (!server.Problem().empty())
+        GTEST_SKIP() << "no sound server can start: " << server.Problem();
+    setenv("PULSE_SERVER", server.Address().c_str(), 1);
+    Start();
+    TypeInto(Form1->Edit3, "bonjour");
+    Press(Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.empty(); }, 10000));
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{kNoSound + "aucun périphérique de sortie (No such entity)"});
+    Press(Qt::Key_F11);
+    QApplication::processEvents();
+    EXPECT_TRUE(MessageTexts().empty());
+    Shutdown();
+}
+
 // espeak-ng's data hidden behind an empty folder, in a mount namespace of a
 // second program's own (this test program, running the test below).
 TEST_F(SpeechTest, WithoutEspeakNgDataOneBoxGivesTheReason) {
