@@ -45,8 +45,16 @@ std::string PulseReason(int error) {
     if (error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_INVALIDSERVER) {
         return std::string("aucun serveur de son ne répond (") + pa_strerror(error) + ")";
     }
-    if (error == PA_ERR_NOENTITY)
+    if (error == PA_ERR_NOENTITY) {
         return std::string("aucun périphérique de sortie (") + pa_strerror(error) + ")";
+    }
+    // libpulse gives up on a server that says nothing after 30 s.
+    if (error == PA_ERR_TIMEOUT) {
+        return std::string("le serveur de son ne répond pas (") + pa_strerror(error) + ")";
+    }
+    if (error == PA_ERR_CONNECTIONTERMINATED) {
+        return std::string("le serveur de son s'est arrêté (") + pa_strerror(error) + ")";
+    }
     return std::string("le serveur de son refuse la lecture (") + pa_strerror(error) + ")";
 }
 
