@@ -7,8 +7,10 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # clang and its runtime for the fuzzers; unshare and setpriv for the tests of failing disks;
 # an X server, a session bus and the accessibility bus for the screen reader's check;
-# qt6ct's platform theme and xvfb-run's xauth for the windows on themed desktops (tests/ui/theme_test.cpp).
-install_missing clang libclang-rt-dev util-linux xvfb dbus-daemon at-spi2-core python3-pyatspi qt6ct xauth
+# qt6ct's platform theme and xvfb-run's xauth for the windows on themed desktops (tests/ui/theme_test.cpp);
+# a sound server and its recorder for pronunciation (tests/ui/speech_test.cpp).
+install_missing clang libclang-rt-dev util-linux xvfb dbus-daemon at-spi2-core python3-pyatspi qt6ct xauth \
+    pulseaudio pulseaudio-utils
 # GUI tests run on Qt's offscreen platform, also when they are listed at build time.
 export QT_QPA_PLATFORM=offscreen
 configure -DMNEMOVA_WERROR=ON

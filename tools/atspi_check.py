@@ -49,6 +49,10 @@ EXPECTED = [
     ("menu item", "Interrogation sur 2ième mot"),
     ("menu item", "Interrogation sur 1ier mot"),
     ("menu item", "Révision"),
+    ("menu item", "Prononciation"),
+    ("menu item", "Écouter le premier mot"),
+    ("menu item", "Écouter le deuxième mot"),
+    ("menu item", "Lire automatiquement"),
     ("menu item", "A propos de..."),
     ("menu item", "Mnemova "),
 ]

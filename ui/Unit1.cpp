@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "speech/Voices.h"
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -131,6 +133,10 @@ TForm1::TForm1(TComponent* Owner)
       Interrogationsur2imemot1(&Mode1),
       Interrogationsur1iermot1(&Mode1),
       Revision1(&Mode1),
+      Prononciation1(&MainMenu1),
+      Ecouterlepremiermot1(&Prononciation1),
+      Ecouterledeuxiememot1(&Prononciation1),
+      Lireautomatiquement1(&Prononciation1),
       Aproposde1(&MainMenu1),
       MnemovaV1001(&Aproposde1),
       OpenDialog1(this),
@@ -277,6 +283,16 @@ TForm1::TForm1(TComponent* Owner)
     }
     Enregistrement1.SetChecked(true);
     Enregistrement1.OnClick = [this](TObject* Sender) { Enregistrement1Click(Sender); };
+
+    Prononciation1.SetCaption("Prononciation");
+    Ecouterlepremiermot1.SetCaption("Écouter le premier mot");
+    Ecouterlepremiermot1.SetShortCut(vkF11);
+    Ecouterlepremiermot1.OnClick = [this](TObject* Sender) { Ecouterlepremiermot1Click(Sender); };
+    Ecouterledeuxiememot1.SetCaption("Écouter le deuxième mot");
+    Ecouterledeuxiememot1.SetShortCut(vkF12);
+    Ecouterledeuxiememot1.OnClick = [this](TObject* Sender) { Ecouterledeuxiememot1Click(Sender); };
+    Lireautomatiquement1.SetCaption("Lire automatiquement");
+    Lireautomatiquement1.SetAutoCheck(true);
 
     Aproposde1.SetCaption("A propos de...");
     MnemovaV1001.SetCaption("Mnemova ");
@@ -480,6 +496,7 @@ void TForm1::Lecture1Click(TObject*) {
     // The entry's own comment too: a comment left over from entry mode would
     // otherwise be stored as this entry's by a "Modifier" right away.
     ShowEntry(ShownRecord);
+    AutoReadEntry(*ShownRecord);
     ++Counter;
     Label5.SetCaption(ProgressText(Counter, CurrentList->Count()));
 }
@@ -518,6 +535,7 @@ void TForm1::ReadingForward() {
         ShownRecord = CurrentList->Current();
         if (!ShownRecord) return;
         ShowEntry(ShownRecord);
+        AutoReadEntry(*ShownRecord);
         ++Counter;
         Button5.SetVisible(true);
         Label5.SetCaption(ProgressText(Counter, CurrentList->Count()));
@@ -534,6 +552,7 @@ void TForm1::ReadingBackward() {
         ShownRecord = CurrentList->Current();
         if (!ShownRecord) return;
         ShowEntry(ShownRecord);
+        AutoReadEntry(*ShownRecord);
         --Counter;
         Label5.SetCaption(ProgressText(Counter, CurrentList->Count()));
     } else {
@@ -728,6 +747,11 @@ void TForm1::ShowQuestion(const TInfo& entry) {
         Edit4.SetText(entry.Term2());
         Edit5.SetText(entry.Comment());
     }
+    if (AskedDirection() == kAskSecond) {
+        AutoReadQuestion(1, entry.Term1());
+    } else {
+        AutoReadQuestion(2, entry.Term2());
+    }
 }
 
 bool TForm1::AnswerIsRight(const TInfo& entry) {
@@ -753,6 +777,7 @@ void TForm1::ShowVerdict(const TInfo& entry, bool right) {
     }
     if (showAnswers) Label8.SetCaption(ScoreText(second ? "Reponses Bonnes " : "Réponses Bonnes "));
     if (second) Edit5.SetText(entry.Comment());
+    AutoReadExpected(second ? 2 : 1, expected);
 }
 
 void TForm1::OpenMemory() {
@@ -1044,4 +1069,57 @@ void TForm1::Nombredequestions1Click(TObject*) {
 
 void TForm1::MnemovaV1001Click(TObject*) {
     if (Form3) Form3->ShowModal();
+}
+
+void TForm1::Ecouterlepremiermot1Click(TObject*) { Pronounce({{1, Edit3.Text()}}); }
+
+void TForm1::Ecouterledeuxiememot1Click(TObject*) { Pronounce({{2, Edit4.Text()}}); }
+
+void TForm1::AutoReadQuestion(int language, std::string_view term) {
+    if (Lireautomatiquement1.Checked()) Pronounce({{language, std::string(term)}});
+}
+
+void TForm1::AutoReadExpected(int language, std::string_view term) {
+    if (Lireautomatiquement1.Checked()) Pronounce({{language, std::string(term)}});
+}
+
+void TForm1::AutoReadEntry(const TInfo& entry) {
+    if (Lireautomatiquement1.Checked()) Pronounce({{1, std::string(entry.Term1())}, {2, std::string(entry.Term2())}});
+}
+
+// The voice comes from the label as it stands in its field, so that a label
+// just typed counts before it is stored.
+void TForm1::Pronounce(const std::vector<std::pair<int, std::string>>& texts) {
+    if (soundUnavailable_) return;
+    std::vector<speech::TUtterance> utterances;
+    try {
+        for (const auto& [language, text] : texts) {
+            if (TrimAnswer(text).empty()) continue;
+            const std::string label = language == 1 ? Edit1.Text() : Edit2.Text();
+            const std::optional<speech::TVoice> voice = speech::VoiceFor(label);
+            if (voice) {
+                utterances.push_back({voice->identifier, text});
+            } else if (labelsWithoutVoice_.insert(label).second) {
+                ShowMessage("Pas de voix pour « " + label +
+                            " » : écrivez le nom de la langue dans son libellé (par exemple Anglais).");
+            }
+        }
+    } catch (const speech::TSpeechError& e) {
+        SoundUnavailable(e.what());
+        return;
+    }
+    if (utterances.empty()) return;
+    if (!speaker_) {
+        // Told on the speaker's thread; the box belongs to this one.
+        speaker_ = std::make_unique<speech::TSpeaker>(
+            [this](const std::string& reason) { Queue([this, reason] { SoundUnavailable(reason); }); });
+    }
+    speaker_->Speak(std::move(utterances));
+}
+
+// One box, then silence for the rest of the run.
+void TForm1::SoundUnavailable(const std::string& reason) {
+    if (soundUnavailable_) return;
+    soundUnavailable_ = true;
+    ShowMessage("Aucune sortie son disponible : " + reason);
 }

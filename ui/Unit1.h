@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include "MemoryDb.h"
 #include "Session.h"
 #include "SysFile.h"
+#include "speech/Speaker.h"
 #include "ui/Unit2.h"
 #include "ui/Unit3.h"
 #include "ui/Unit4.h"
@@ -92,6 +94,10 @@ public:
     TMenuItem Interrogationsur2imemot1;
     TMenuItem Interrogationsur1iermot1;
     TMenuItem Revision1;
+    TMenuItem Prononciation1;
+    TMenuItem Ecouterlepremiermot1;
+    TMenuItem Ecouterledeuxiememot1;
+    TMenuItem Lireautomatiquement1;
     TMenuItem Aproposde1;
     TMenuItem MnemovaV1001;
     TOpenDialog OpenDialog1;
@@ -147,6 +153,16 @@ public:
     void Exporterlaliste1Click(TObject* Sender);
     void Revision1Click(TObject* Sender);
     void Progres1Click(TObject* Sender);
+    void Ecouterlepremiermot1Click(TObject* Sender);
+    void Ecouterledeuxiememot1Click(TObject* Sender);
+
+    // Reading aloud, when "Lire automatiquement" is checked: the term asked
+    // at a question step and the expected term at a check step, each in the
+    // language of its field (1: the first, 2: the second); both terms of the
+    // entry that reading mode shows.
+    void AutoReadQuestion(int language, std::string_view term);
+    void AutoReadExpected(int language, std::string_view term);
+    void AutoReadEntry(const TInfo& entry);
 
     // Every quiz start seeds its draw afresh from the clock, or from this seed
     // when one is set, so that a draw can be replayed.
@@ -200,6 +216,14 @@ private:
     std::vector<TInfoPtr> revisionEntries_;
     std::vector<std::string> revisionKeys_;
     std::unordered_map<std::string, TInfoPtr> revisionAsked_;
+
+    // Speaks each text in the voice of its language's label.
+    void Pronounce(const std::vector<std::pair<int, std::string>>& texts);
+    void SoundUnavailable(const std::string& reason);
+    bool soundUnavailable_ = false;
+    std::set<std::string> labelsWithoutVoice_;
+    // Last, so that it stops, and tells no more, before the rest goes.
+    std::unique_ptr<speech::TSpeaker> speaker_;
 };
 
 extern TForm1* Form1;

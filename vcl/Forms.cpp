@@ -259,6 +259,12 @@ void TForm::PlaceForShow() {
 }
 
 void TForm::DoCreate() { Dispatch(OnCreate, this); }
+
+void TForm::Queue(std::function<void()> step) {
+    QMetaObject::invokeMethod(
+        Handle(), [this, step = std::move(step)] { Dispatch([&step](TObject*) { step(); }, this); },
+        Qt::QueuedConnection);
+}
 void TForm::DoDestroy() { Dispatch(OnDestroy, this); }
 
 void TForm::Show() {

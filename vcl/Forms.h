@@ -53,6 +53,10 @@ public:
     void ShowModal();
     bool Modal() const { return modal_; }
     void Close();
+    // Runs `step` on the user-interface thread at its next turn, as an event
+    // handler runs; callable from any thread. A step still waiting when the
+    // form goes is dropped.
+    void Queue(std::function<void()> step);
 
     QWidget* ClientWidget() const override;
 

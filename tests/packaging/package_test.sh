@@ -19,7 +19,7 @@ deb="${debs[0]}"
 [ -f "$deb" ] || { echo "FAIL: no package built" >&2; exit 1; }
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine; do
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine libespeak-ng1 libpulse0; do
     tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qx "$needed" ||
         fail "the package does not depend on $needed: $depends"
 done

@@ -127,7 +127,7 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
 TEST_F(LayoutTest, MenuAsDesigned) {
     Start();
     TForm1& f = *Form1;
-    EXPECT_EQ(f.MainMenu1.Items(), (std::vector<TMenuItem*>{&f.N1, &f.Mode1, &f.Aproposde1}));
+    EXPECT_EQ(f.MainMenu1.Items(), (std::vector<TMenuItem*>{&f.N1, &f.Mode1, &f.Prononciation1, &f.Aproposde1}));
     EXPECT_EQ(f.N1.Items(), (std::vector<TMenuItem*>{&f.Nouvelleliste1, &f.Nombredequestions1,
                                                       &f.AfficherReponsesBonnesFausses1, &f.Importeruneliste1,
                                                       &f.Exporterlaliste1, &f.Progres1, &f.Q1}));

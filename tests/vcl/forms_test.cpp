@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "Recorder.h"
 #include "vcl/Vcl.h"
@@ -70,6 +72,32 @@ TEST_F(FormsTest, FailureInFormCreateIsShownAndTheFormStillComesUp) {
     EXPECT_EQ(form.stepsDone, 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, "Fichier introuvable.");
+}
+
+TEST_F(FormsTest, AStepQueuedFromAnotherThreadRunsOnTheWindowThreadAsAHandlerDoes) {
+    std::thread::id ranOn;
+    bool ran = false;
+    {
+        auto form = std::make_unique<TForm>(nullptr);
+        std::thread([&form, &ranOn, &ran] {
+            form->Queue([&ranOn, &ran] {
+                ranOn = std::this_thread::get_id();
+                ran = true;
+                throw std::runtime_error("Echec de l'étape");
+            });
+        }).join();
+        EXPECT_FALSE(ran) << "only at the loop's next turn";
+        ASSERT_TRUE(QTest::qWaitFor([&ran] { return ran; }, 5000));
+        EXPECT_EQ(ranOn, std::this_thread::get_id());
+        // Its failure shows in the error box, as a handler's does.
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, "Echec de l'étape.");
+        // A step still waiting when its form goes is dropped.
+        ran = false;
+        form->Queue([&ran] { ran = true; });
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(ran);
 }
 
 class MainAndDialog : public FormsTest {
