@@ -87,7 +87,8 @@ TEST_F(WindowsListsTool, ImportsWindowsFilesByFullPathsIntoAFolderNamedWithBacks
     Write(txt, std::string(reinterpret_cast<const char*>(animals.data()), animals.size() * 2));
 
     ASSERT_EQ(RunIn({L"import", csv.wstring()}), 0u) << err;
-    EXPECT_EQ(err, "");
+    // The file named back as it was given, in UTF-8.
+    EXPECT_EQ(err, Utf8(csv) + ":1: première ligne importée comme une paire (--header si c'est un en-tête)\n");
     // Byte for byte as on Linux: the outputs are binary, with UTF-8 text.
     EXPECT_EQ(out, "3 paire(s) importée(s) dans la liste mots été, 0 ligne(s) refusée(s)\n");
     EXPECT_EQ(Records(L"mots \u00E9t\u00E9.vqz"),
