@@ -21,6 +21,7 @@
 #include "MemoryDb.h"
 #include "Permissions.h"
 #include "Session.h"
+#include "SmallDisk.h"
 #include "TempDir.h"
 #include "Zone.h"
 
@@ -471,33 +472,6 @@ TEST_F(MemoryDbTest, EveryAnswerRecordedBeforeAKillIsThere) {
     // Each answer came with its card, or neither.
     EXPECT_EQ(db->Cards("liste").size(), reviews.size());
 }
-
-// A 1 MiB tmpfs on the folder "disk", in a mount namespace of this process's own.
-class SmallDisk {
-public:
-    SmallDisk() {
-        std::filesystem::create_directory("disk");
-        if (::unshare(CLONE_NEWNS) != 0) {
-            problem_ = std::string("no mount namespace of its own: ") + std::strerror(errno);
-        } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            problem_ = std::string("cannot make mounts private: ") + std::strerror(errno);
-        } else if (::mount("tmpfs", "disk", "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
-            problem_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-        } else {
-            path_ = std::filesystem::absolute("disk").string();
-        }
-    }
-    ~SmallDisk() {
-        if (!path_.empty()) ::umount2(path_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    const std::string& Problem() const { return problem_; }
-
-private:
-    std::string problem_;
-    std::string path_;
-};
 
 TEST_F(MemoryDbTest, AFullDiskRefusesTheAnswerAndKeepsTheOthers) {
     SmallDisk disk;
