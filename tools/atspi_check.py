@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Checks what a screen reader finds in Mnemova's main window.
+"""Checks what a screen reader finds in Mnemova's windows and dialogs.
 
 Run by tools/atspi_check.sh, which starts the program on an X server with the
 desktop's accessibility bus. Walks the program's AT-SPI tree and checks that
@@ -7,8 +7,12 @@ every control has a name and that the controls are named after their labels
 or captions. Then works through a quiz and a revision as a screen reader user
 would, through the bus alone, and checks that the answer field tells its
 verdict; opens the progress window and checks that its controls and charts
-are named. Exits 1 and lists what is wrong when a check fails.
+are named; opens the list manager, the quiz length dialog, the About box and,
+through the open dialog and a small file, the import dialog, checks that each
+control is announced by its label or caption, and closes each again. Exits 1
+and lists what is wrong when a check fails.
 """
+import os
 import sys
 import threading
 import time
@@ -223,6 +227,214 @@ def progress_window(app):
     return problems
 
 
+def run_modal(action):
+    """Runs action beside the checks: a modal window's action returns only once
+    the window is closed, if at all before the bus gives up."""
+    def run():
+        try:
+            action()
+        except Exception:  # the bus's timeout on a modal action; the window is what counts
+            pass
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    return thread
+
+
+def window_with(app, what, holds, seconds=10):
+    """The top-level window of app for which holds(window) is true, or None."""
+    found = {}
+
+    def shown():
+        for child in app:
+            if child is not None and holds(child):
+                found["node"] = child
+                return True
+        return False
+
+    return found["node"] if wait_for(what, shown, seconds) else None
+
+
+def closed(app, window):
+    """Whether window has left the application's windows."""
+    try:
+        return not window.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # already gone from the tree
+        return True
+
+
+def announced(node):
+    """The names a screen reader gives node: its own, its labels', and for a
+    combo box its edit's, where the focus goes. On Linux Qt names a combo box
+    by its text and ties the label to it by a relation."""
+    names = {node.name} if node.name.strip() else set()
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            names |= {relation.getTarget(i).name for i in range(relation.getNTargets())}
+    if node.getRoleName() == "combo box":
+        names |= {child.name for child in node if child is not None and child.getRoleName() == "text"}
+    return {name for name in names if name.strip()}
+
+
+def named_controls(label, window, expected):
+    """Every control of window is announced by a name; each (role, name) of
+    expected is announced so."""
+    problems = []
+    present = set()
+    seen = []
+
+    def walk(node, parent_role, path):
+        role = node.getRoleName()
+        here = f"{path}/{role}"
+        names = announced(node)
+        seen.append(f"{here} {sorted(names)}")
+        present.update((role, name) for name in names)
+        # A combo box's drop-down list and a table's viewport are containers
+        # Qt adds, not controls.
+        inner = (role == "list" and parent_role == "combo box") or (role == "panel" and parent_role == "table")
+        if role in CONTROL_ROLES | {"list", "table"} and not inner and not names:
+            problems.append(f"{label}: no name: {here}")
+        for child in node:
+            if child is not None:
+                walk(child, role, here)
+
+    walk(window, "", "")
+    for role, name in expected:
+        if (role, name) not in present:
+            problems.append(f"{label}: missing: {role} named {name!r}")
+    if problems:
+        for line in seen:
+            print(f"  {label}: {line}")
+    return problems
+
+
+def dialog(app, label, item_name, title, expected, close_name):
+    """Opens a dialog from its menu item as a user would, checks its controls
+    and closes it with its button."""
+    item = find(app, "menu item", item_name)
+    if item is None:
+        return [f"{label}: no menu item {item_name!r}"]
+    opener = run_modal(lambda: item.queryAction().doAction(0))
+    window = window_with(app, f"the {label} window", lambda node: node.name == title)
+    if window is None:
+        return [f"{label}: the window did not open"]
+    problems = named_controls(label, window, expected)
+    close = find(window, "push button", close_name)
+    if close is None:
+        return problems + [f"{label}: no {close_name!r} button to close it"]
+    close.queryAction().doAction(0)
+    if not wait_for(f"the {label} window to close", lambda: closed(app, window)):
+        problems.append(f"{label}: {close_name!r} did not close the window")
+    opener.join(10)
+    return problems
+
+
+def entry_mode(app):
+    """Switches to entry: lists are managed and imported only outside quizzes
+    and revisions."""
+    entry = find(app, "menu item", "Enregistrement")
+    if entry is None:
+        return False
+    entry.queryAction().doAction(0)
+    return True
+
+
+def list_dialog(app):
+    if not entry_mode(app):
+        return ["lists: no menu item to switch to entry"]
+    return dialog(app, "lists", "Gestion  des listes...", "Gestion des listes", [
+        ("text", "Nouveau nom :"),
+        ("text", "Commentaire :"),
+        ("push button", "Ajouter nouvelle liste"),
+        ("push button", "Modifier"),
+        ("combo box", "Listes"),
+        ("push button", "Supprimer"),
+        ("push button", "OK"),
+    ], "OK")
+
+
+def quiz_length_dialog(app):
+    return dialog(app, "quiz length", "Nombre de mots par interrogation...", " mots par interrogation", [
+        ("panel", "Nombre de mots par interrogation"),
+        ("radio button", "10"), ("radio button", "20"), ("radio button", "30"),
+        ("radio button", "40"), ("radio button", "50"),
+        ("push button", "OK"),
+    ], "OK")
+
+
+def about_box(app):
+    return dialog(app, "about", "Mnemova ", "A propos de ", [
+        ("panel", "A propos de Mnemova"),
+        ("label", "Mnemova V 1.02"),
+        ("push button", "OK"),
+    ], "OK")
+
+
+def import_dialog(app):
+    """Imports a small file from the scratch folder: answers the open dialog
+    over the bus, checks the import dialog's controls, and cancels it."""
+    with open("mots.csv", "w", encoding="utf-8") as out:
+        out.write("chat;cat;animal\nchien;dog;animal\n")
+    item = find(app, "menu item", "Importer une liste...")
+    if item is None or not entry_mode(app):
+        return ["import: no menu item to reach it"]
+    opener = run_modal(lambda: item.queryAction().doAction(0))
+
+    def file_dialog(node):
+        return node.name == "Importer une liste" and find(node, "push button", "Importer") is None
+
+    chooser = window_with(app, "the open dialog", file_dialog)
+    if chooser is None:
+        return ["import: the open dialog did not open"]
+    edits = [n for n in walk_nodes(chooser) if n.getRoleName() == "text" and
+             n.getState().contains(pyatspi.STATE_EDITABLE)]
+    # Qt's own dialog, in French once Qt's translations are loaded.
+    open_button = find(chooser, "push button", "Open") or find(chooser, "push button", "Ouvrir")
+    if not edits or open_button is None:
+        names = [(r, n) for r, n, _, _ in nodes(chooser)]
+        return [f"import: no file name field or Open button in the open dialog: {names}"]
+    # The file name field is the one that has the focus when the dialog opens.
+    field = next((n for n in edits if n.getState().contains(pyatspi.STATE_FOCUSED)), edits[-1])
+    field.queryEditableText().setTextContents(os.path.abspath("mots.csv"))
+    chosen = run_modal(lambda: open_button.queryAction().doAction(0))
+    window = window_with(app, "the import window",
+                         lambda node: node.name == "Importer une liste" and
+                         find(node, "push button", "Importer") is not None)
+    if window is None:
+        return ["import: the import window did not open"]
+    problems = named_controls("import", window, [
+        ("table", "Colonnes :"),
+        ("combo box", "Premier mot :"),
+        ("combo box", "Deuxième mot :"),
+        ("combo box", "Commentaire :"),
+        ("check box", "La première ligne est un en-tête (non importée)"),
+        ("list", "Aperçu :"),
+        ("list", "Refusées :"),
+        ("list", "Modifiées :"),
+        ("text", "Nom :"),
+        ("text", "Description :"),
+        ("push button", "Importer"),
+        ("push button", "Annuler"),
+    ])
+    cancel = find(window, "push button", "Annuler")
+    if cancel is None:
+        return problems
+    cancel.queryAction().doAction(0)
+    if not wait_for("the import window to close", lambda: closed(app, window)):
+        problems.append("import: 'Annuler' did not close the window")
+    chosen.join(10)
+    opener.join(10)
+    return problems
+
+
+def walk_nodes(root):
+    """Every accessible under root, depth first."""
+    yield root
+    for child in root:
+        if child is not None:
+            yield from walk_nodes(child)
+
+
 def main():
     app = find_application("mnemova")
     tree = nodes(app)
@@ -245,13 +457,13 @@ def main():
     if not verdicts:
         print("quiz verdicts told: Mauvaise réponse, Bonne réponse")
     problems += verdicts
-    for check in (revision_verdict, progress_window):
+    for check in (revision_verdict, progress_window, list_dialog, quiz_length_dialog, about_box, import_dialog):
         found = check(app)
         for problem in found:
             print(problem)
         problems += found
     if not problems:
-        print("revision verdict told; progress window named")
+        print("revision verdict told; progress window, lists, quiz length, about and import dialogs named")
     return 1 if problems else 0
 
 

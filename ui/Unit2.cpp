@@ -65,6 +65,8 @@ TForm2::TForm2(TComponent* Owner, TJournal& journal)
     ComboBox1.SetItemHeight(13);
     ComboBox1.SetText("ComboBox1");
     ComboBox1.SetTabOrder(0);
+    // No label stands beside the box of lists: it is named for screen readers.
+    ComboBox1.SetAccessibleName("Listes");
     ComboBox1.OnChange = [this](TObject* Sender) { ComboBox1Change(Sender); };
     Button1.SetBounds(359, 96, 75, 25);
     Button1.SetCaption("Supprimer");

@@ -19,6 +19,8 @@ TForm3::TForm3(TComponent* Owner)
     Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     GroupBox1.SetBounds(8, 8, 307, 143);
     GroupBox1.SetTabOrder(1);
+    // The frame has no title on screen; screen readers announce what it holds.
+    GroupBox1.SetAccessibleName("A propos de Mnemova");
     // The labels size themselves to their captions, from their left edges.
     Label1.SetBounds(72, 21, 0, 0);
     Label1.SetCaption("Mnemova V 1.02");

@@ -19,6 +19,9 @@ TForm4::TForm4(TComponent* Owner)
 
     RadioGroup1.SetBounds(8, 8, 137, 145);
     RadioGroup1.SetTabOrder(0);
+    // The frame has no title on screen; screen readers announce what the
+    // buttons choose.
+    RadioGroup1.SetAccessibleName("Nombre de mots par interrogation");
     int top = 32;
     int order = 1;
     for (auto [button, caption] : {std::pair{&RadioButton1, "10"}, std::pair{&RadioButton2, "20"},

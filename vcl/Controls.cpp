@@ -56,6 +56,12 @@ void TControl::SetAccessibleDescription(std::string_view description) {
     Handle()->setAccessibleDescription(ToQt(description));
 }
 
+std::string TControl::AccessibleName() const { return FromQt(Handle()->accessibleName()); }
+
+static void NameForScreenReaders(TControl* control, const QString& name);
+
+void TControl::SetAccessibleName(std::string_view name) { NameForScreenReaders(this, ToQt(name)); }
+
 int TControl::Left() const { return Handle()->x(); }
 int TControl::Top() const { return Handle()->y(); }
 int TControl::Width() const { return Handle()->width(); }

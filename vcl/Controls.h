@@ -45,6 +45,11 @@ public:
     // a state that the screen shows only by colour. Nothing visible changes.
     std::string AccessibleDescription() const;
     void SetAccessibleDescription(std::string_view description);
+    // The name assistive technology announces for a control that no label
+    // names and that has no caption of its own, such as a frame without a
+    // title. Nothing visible changes.
+    std::string AccessibleName() const;
+    void SetAccessibleName(std::string_view name);
 
     // The Qt widget behind the control, for tests that drive it as a user would.
     QWidget* Handle() const;
