@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -54,8 +55,14 @@ constexpr const char* kCreateCardsDue =
 // A card's answers in time order, for its replay and for what was new on a day.
 constexpr const char* kCreateReviewsOfCard =
     "CREATE INDEX IF NOT EXISTS reviews_of_card ON reviews(list, key, direction, time_ms)";
-// A list's answers in time order.
-constexpr const char* kCreateReviewsOfList = "CREATE INDEX IF NOT EXISTS reviews_of_list ON reviews(list, time_ms)";
+// A list's answers in time order. It holds their direction and whether they
+// were right, so that the progress window counts a day's answers within the
+// index instead of looking up each row of the table (a tenth of the time).
+constexpr const char* kCreateReviewsOfList =
+    "CREATE INDEX IF NOT EXISTS reviews_of_list ON reviews(list, time_ms, id, direction, correct)";
+// Files made before it held them have the narrower index of the same name.
+constexpr const char* kCountReviewsOfListColumns = "SELECT count(*) FROM pragma_index_info('reviews_of_list')";
+constexpr const char* kDropReviewsOfList = "DROP INDEX reviews_of_list";
 
 constexpr const char* kInsertReview =
     "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
@@ -86,6 +93,9 @@ constexpr const char* kSelectReviewsOfList =
 constexpr const char* kSelectReviewsOfListFrom =
     "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
     "WHERE list = ?1 AND time_ms >= ?2 ORDER BY time_ms, id";
+constexpr const char* kCountAnswersBetween =
+    "SELECT count(*), total(correct != 0) FROM reviews "
+    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND direction = ?4";
 constexpr const char* kDeleteCardsOfKey = "DELETE FROM cards WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";
@@ -323,7 +333,7 @@ struct TMemoryDb::Impl {
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
     Statement keysOfList, byDueOfList, progressOfList, reviewsOfListFrom;
-    Statement reviewsOfList;
+    Statement reviewsOfList, countAnswersBetween;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
 
@@ -358,6 +368,7 @@ struct TMemoryDb::Impl {
         progressOfList = Statement(db, sql::kSelectProgressOfList);
         reviewsOfListFrom = Statement(db, sql::kSelectReviewsOfListFrom);
         reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
+        countAnswersBetween = Statement(db, sql::kCountAnswersBetween);
         countIntroduced = Statement(db, sql::kCountIntroduced);
         selectLists = Statement(db, sql::kSelectLists);
     }
@@ -517,6 +528,8 @@ void Setup(sqlite3* db) {
     Exec(db, sql::kMapForReading);
     Exec(db, sql::kBegin);
     try {
+        const std::int64_t reviewsOfListColumns = SingleInt(db, sql::kCountReviewsOfListColumns);
+        if (reviewsOfListColumns > 0 && reviewsOfListColumns < 5) Exec(db, sql::kDropReviewsOfList);
         for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
                                       sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList})
             Exec(db, statement);
@@ -766,6 +779,48 @@ std::vector<Review> TMemoryDb::Reviews(const std::string& list, std::int64_t fro
     return impl_->Read([&] {
         impl_->reviewsOfListFrom.Use().Bind(1, list).Bind(2, fromMs);
         return ReadReviews(impl_->reviewsOfListFrom, list);
+    });
+}
+
+std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
+                                                 int days) {
+    std::vector<DayAnswers> history;
+    if (days <= 0) return history;
+    const std::int64_t today = LocalDayNumber(now_ms);
+    const std::int64_t first = today - days + 1;
+    history.reserve(static_cast<std::size_t>(days));
+    for (std::int64_t day = first; day <= today; ++day) history.push_back({LocalMidnightMs(day), 0, 0});
+    return impl_->Read([&] {
+        Statement& s = impl_->countAnswersBetween;
+        auto count = [&](std::int64_t from, std::int64_t to, std::int64_t day) {
+            if (day < first || day > today || from >= to) return;
+            s.Use().Bind(1, list).Bind(2, from).Bind(3, to).Bind(4, direction);
+            if (s.Step()) {
+                auto& slot = history[static_cast<std::size_t>(day - first)];
+                const int right = static_cast<int>(std::llround(s.Real(1)));
+                slot.right += right;
+                slot.wrong += static_cast<int>(s.Int(0)) - right;
+            }
+            s.Reset();
+        };
+        // A range of the index for each stretch of one local day, found a
+        // quarter-hour at a time as AnswerHistory finds an answer's day: a
+        // clock set back across midnight returns to the day before for an
+        // hour, and that hour counts there.
+        constexpr std::int64_t kQuarter = 15 * 60 * 1000;
+        const std::int64_t from = history.front().day_ms;
+        std::int64_t quarter = from >= 0 ? from / kQuarter : (from - kQuarter + 1) / kQuarter;
+        std::int64_t start = from, startDay = LocalDayNumber(quarter * kQuarter);
+        for (;;) {
+            const std::int64_t at = ++quarter * kQuarter;
+            const std::int64_t day = LocalDayNumber(at);
+            if (day == startDay) continue;
+            count(start, at, startDay);
+            start = at;
+            startDay = day;
+            if (day > today && at > now_ms) break;
+        }
+        return history;
     });
 }
 

@@ -88,6 +88,10 @@ public:
     std::vector<Review> Reviews(const std::string& list);  // in time order
     // Those from `fromMs` on, for AnswerHistory: a range of the list's index.
     std::vector<Review> Reviews(const std::string& list, std::int64_t fromMs);
+    // AnswerHistory(Reviews(list), direction, now_ms, days), counted in the
+    // file without reading the answers.
+    std::vector<DayAnswers> AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
+                                          int days = 90);
     int NewPerDay(const std::string& list);                // 20 when unset
     // Cards of the list whose first answer falls on the local day starting at
     // `dayStartMs`.

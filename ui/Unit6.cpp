@@ -122,8 +122,6 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
     const std::int64_t now = NowMs();
     const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
     const std::int64_t today = LocalDayNumber(now);
-    // The answers of the days the chart shows, and no older ones.
-    const std::vector<Review> reviews = db.Reviews(list, LocalMidnightMs(today - (kHistoryDays - 1)));
 
     Label1.SetCaption("Liste : " + list);
     GroupBox1.ShowStats(progress.second);
@@ -138,8 +136,8 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
                       {"Sur 1ier mot", kFirstColour, {dueFirst.begin(), dueFirst.end()}}});
 
     // Both directions together: a day's answers, right below and wrong above.
-    std::vector<DayAnswers> days = AnswerHistory(reviews, kAskSecond, now, kHistoryDays);
-    const std::vector<DayAnswers> first = AnswerHistory(reviews, kAskFirst, now, kHistoryDays);
+    std::vector<DayAnswers> days = db.AnswerHistory(list, kAskSecond, now, kHistoryDays);
+    const std::vector<DayAnswers> first = db.AnswerHistory(list, kAskFirst, now, kHistoryDays);
     std::vector<std::int64_t> historyDays;
     TChart::TSeries right{"Bonnes", clGreen, {}}, wrong{"Fausses", clRed, {}};
     for (std::size_t i = 0; i < days.size(); ++i) {

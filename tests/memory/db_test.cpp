@@ -319,6 +319,81 @@ TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
     EXPECT_EQ(reviews.find("SCAN"), std::string::npos) << reviews;
 }
 
+// The progress window's answer counts, read from the index, against the
+// pure function over every answer: across both of Paris's clock changes, at
+// the edges of the days and of the 90, in both directions and two lists.
+TEST_F(MemoryDbTest, AnswerHistoryCountedInTheFileIsThePureFunctionsAcrossClockChanges) {
+    auto db = OpenOrFail();
+    constexpr std::int64_t kHour = 3600000;
+    const std::vector<std::int64_t> times = {
+        LocalMs(2026, 9, 18, 23, 59),           // before the 90 days of 17 December
+        LocalMs(2026, 9, 19),                   // their first moment
+        LocalMs(2026, 10, 24, 23, 59),          // the evening before clocks go back
+        LocalMs(2026, 10, 25),                  // the long day's midnight
+        LocalMs(2026, 10, 25) + 5 * kHour / 2,  // 02:30 summer time
+        LocalMs(2026, 10, 25) + 7 * kHour / 2,  // the same hour again, winter time
+        LocalMs(2026, 10, 25, 23, 59),
+        LocalMs(2026, 10, 26),
+        LocalMs(2026, 12, 17) - 1,
+        LocalMs(2026, 12, 17),
+        LocalMs(2026, 12, 17, 18),              // now
+        LocalMs(2026, 12, 17, 23),              // later today, by a clock put back
+        LocalMs(2026, 12, 18),                  // tomorrow: not shown
+        LocalMs(2027, 3, 27, 23, 59),           // before the short day
+        LocalMs(2027, 3, 28, 1, 59),            // just before clocks go forward
+        LocalMs(2027, 3, 28, 3),                // just after
+        LocalMs(2027, 3, 29) - 1,               // the short day's last moment
+        LocalMs(2027, 3, 29),
+        LocalMs(2027, 4, 10, 12),               // the second "now"
+    };
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        // Some moments answered twice, right and wrong, in each direction.
+        for (int n = 0; n <= static_cast<int>(i % 3); ++n) {
+            db->RecordAnswer(Answer("liste", std::to_string(i), kAskSecond, (i + n) % 2 == 0, times[i] + n));
+            db->RecordAnswer(Answer("liste", std::to_string(i), kAskFirst, n != 1, times[i] + n));
+        }
+        db->RecordAnswer(Answer("autre", "k", kAskSecond, true, times[i]));
+    }
+    const std::vector<Review> all = db->Reviews("liste");
+    struct Case {
+        std::int64_t now;
+        int days;
+    };
+    for (const Case c : {Case{LocalMs(2026, 12, 17, 18), 90}, Case{LocalMs(2026, 10, 25) + 15 * kHour / 4, 90},
+                         Case{LocalMs(2027, 4, 10, 12), 90}, Case{LocalMs(2027, 3, 28, 12), 2},
+                         Case{LocalMs(2026, 12, 17, 18), 1}, Case{LocalMs(2026, 12, 17, 18), 0}}) {
+        for (const int direction : {kAskSecond, kAskFirst}) {
+            const std::vector<DayAnswers> expected = AnswerHistory(all, direction, c.now, c.days);
+            EXPECT_EQ(db->AnswerHistory("liste", direction, c.now, c.days), expected)
+                << "now " << c.now << ", " << c.days << " days, direction " << direction;
+        }
+    }
+    int shown = 0;
+    for (const DayAnswers& d : db->AnswerHistory("liste", kAskSecond, LocalMs(2026, 12, 17, 18)))
+        shown += d.right + d.wrong;
+    EXPECT_EQ(shown, 23) << "the eleven moments from 19 September to 17 December at 23:00";
+    EXPECT_EQ(db->AnswerHistory("inconnue", kAskSecond, LocalMs(2026, 12, 17, 18)),
+              AnswerHistory({}, kAskSecond, LocalMs(2026, 12, 17, 18)));
+}
+
+// An older file's index of a list's answers held only their times; it is
+// widened on opening, and the window's counts are read from it alone.
+TEST_F(MemoryDbTest, TheNarrowerIndexOfAnOlderFileIsWidened) {
+    OpenOrFail()->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
+    Exec(kMemoryDbFileName, "DROP INDEX reviews_of_list; CREATE INDEX reviews_of_list ON reviews(list, time_ms);");
+    auto db = OpenOrFail();
+    EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT count(*) FROM pragma_index_info('reviews_of_list')"),
+              std::vector<std::string>{"5|"});
+    const auto plan = Rows(kMemoryDbFileName,
+                           "EXPLAIN QUERY PLAN SELECT count(*), total(correct != 0) FROM reviews "
+                           "WHERE list = 'liste' AND time_ms >= 1 AND time_ms < 2 AND direction = 2");
+    ASSERT_EQ(plan.size(), 1u);
+    EXPECT_NE(plan[0].find("COVERING INDEX reviews_of_list"), std::string::npos) << plan[0];
+    EXPECT_EQ(db->AnswerHistory("liste", kAskSecond, LocalMs(2026, 12, 17, 18)).back(),
+              (DayAnswers{LocalMs(2026, 12, 17), 1, 0}));
+    EXPECT_EQ(db->Reviews("liste").size(), 1u);
+}
+
 TEST_F(MemoryDbTest, AVersionOneFileWithOnlyTheTwoTablesIsUsedAndCompleted) {
     Exec(kMemoryDbFileName,
          "CREATE TABLE reviews(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, list TEXT NOT NULL, "
