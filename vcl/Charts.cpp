@@ -47,7 +47,11 @@ TChart::TChart(TWinControl* parent)
     impl_->chart->setMargins(QMargins(2, 2, 2, 2));
     // Beside the bars, which keep the chart's height.
     impl_->chart->legend()->setAlignment(Qt::AlignRight);
+    // The view comes with a chart of its own, which it lets go of, not
+    // deletes, when it is given another.
+    QChart* const first = impl_->view->chart();
     impl_->view->setChart(impl_->chart);  // the view owns the chart
+    delete first;
     impl_->view->setRenderHint(QPainter::Antialiasing);
     impl_->view->setFrameShape(QFrame::NoFrame);
     impl_->view->setFocusPolicy(Qt::NoFocus);

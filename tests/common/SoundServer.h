@@ -179,7 +179,8 @@ public:
             bytes_.append(buffer, static_cast<std::size_t>(n));
         }
         samples_.resize(bytes_.size() / 2);
-        std::memcpy(samples_.data(), bytes_.data(), samples_.size() * 2);
+        // An empty vector's data() may be null, which memcpy may not be given.
+        if (!samples_.empty()) std::memcpy(samples_.data(), bytes_.data(), samples_.size() * 2);
         return samples_;
     }
     void Clear() {
