@@ -18,6 +18,7 @@ import threading
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 # Roles of the things a user acts on or is told about; each needs a name.
 CONTROL_ROLES = {
@@ -105,8 +106,13 @@ def wait_for(what, check, seconds=10):
     """Polls until check() holds; the program answers the bus from its own loop."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        if check():
-            return True
+        try:
+            if check():
+                return True
+        except GLib.GError:
+            # A window closing or opening while its tree was walked: an
+            # object went from under the walk. Look again.
+            pass
         time.sleep(0.05)
     print(f"timed out waiting for {what}")
     return False
