@@ -63,8 +63,9 @@ EXPECTED = [
 ]
 
 
-def find_application(name, seconds=20):
-    """The application once its main window is in the tree."""
+def find_application(name, seconds=90):
+    """The application once its main window is in the tree; a program built
+    with the sanitizers may take long to start on a busy machine."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         for app in pyatspi.Registry.getDesktop(0):

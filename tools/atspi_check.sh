@@ -24,24 +24,30 @@ else
 fi
 
 SCRATCH="$(mktemp -d)"
+# What the program says on its error stream, shown only when the check fails.
+ERRORS="$(mktemp)"
 exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -rf "$SCRATCH"' EXIT
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$SCRATCH" "$ERRORS"' EXIT
 read -r -u "$displayfd" number
 
 # A session bus of its own starts the accessibility bus on demand; Qt joins it
 # without asking the desktop's settings.
 cd "$SCRATCH"
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PROGRAM HERE
+export DISPLAY=":$number" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 PROGRAM HERE ERRORS
 # shellcheck disable=SC2016  # expanded by the inner shell, inside the session
-timeout 120 dbus-run-session -- bash -c '
-    "$PROGRAM" 2>/dev/null &
+timeout 300 dbus-run-session -- bash -c '
+    "$PROGRAM" 2>"$ERRORS" &
     program=$!
     status=0
     /usr/bin/python3 "$HERE/atspi_check.py" || status=$?
     kill -TERM "$program"
     wait "$program" || status=1
+    if [ "$status" -ne 0 ]; then
+        echo "the program said:"
+        tail -n 60 "$ERRORS"
+    fi
     exit "$status"
 ' 2> >(grep -v -e "Failed to set fd limit" -e "Activating service" -e "Successfully activated" \
     -e "SpiRegistry daemon" >&2) | { grep -v "SpiRegistry daemon" || true; }
