@@ -62,7 +62,7 @@ std::string PulseReason(int error) {
 // It starts playing as soon as the first chunk is in, not once a whole
 // buffer is full, and holds little ahead, so that a cut is heard at once.
 pa_simple* Connect(int rate) {
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
+    const pa_sample_spec format{PA_SAMPLE_S16NE, static_cast<std::uint32_t>(rate), 1};
     const auto bytesOf = [rate](int ms) {
         return static_cast<std::uint32_t>(rate * 2 * ms / 1000);
     };
@@ -74,7 +74,7 @@ pa_simple* Connect(int rate) {
     attr.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
     pa_simple* stream = pa_simple_new(nullptr, "Mnemova", PA_STREAM_PLAYBACK, nullptr,
-                                      "Prononciation", &spec, nullptr, &attr, &error);
+                                      "Prononciation", &format, nullptr, &attr, &error);
     if (stream == nullptr) throw TSpeechError(PulseReason(error));
     return stream;
 }
