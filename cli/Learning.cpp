@@ -52,9 +52,7 @@ std::string CsvField(const std::string& text) {
 // ISO 8601 local time with milliseconds and the offset from UTC.
 std::string IsoTime(std::int64_t ms) {
     const std::int64_t floorSeconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    const std::time_t seconds = static_cast<std::time_t>(floorSeconds);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTime(ms);
     char date[32];
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
     const long offset = local.tm_gmtoff / 60;

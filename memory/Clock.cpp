@@ -18,3 +18,14 @@ std::int64_t NowMs() {
 }
 
 void SetClockForTesting(std::function<std::int64_t()> clock) { TestClock() = std::move(clock); }
+
+std::tm LocalTime(std::int64_t ms) {
+    const auto seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    return local;
+}

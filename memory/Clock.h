@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 // Unix time in milliseconds, from the clock set for testing when there is one.
@@ -12,3 +13,7 @@ std::int64_t NowMs();
 // Replaces the clock; an empty function restores the system's. Not thread-safe:
 // set it before the code under test runs.
 void SetClockForTesting(std::function<std::int64_t()> clock);
+
+// The local calendar time, in the process's time zone, of the second that
+// holds the Unix time `ms` (rounded down, before 1970 too).
+std::tm LocalTime(std::int64_t ms);

@@ -1,5 +1,7 @@
 #include "Fsrs.h"
 
+#include "Clock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -69,8 +71,6 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
     y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 }  // namespace
 
 double Retrievability(double elapsedDays, double stability, const FsrsParams& params) {
@@ -104,9 +104,7 @@ MemoryState NextState(MemoryState state, std::int64_t elapsedDays, Rating rating
 }
 
 std::int64_t LocalDayNumber(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(FloorDiv(ms, 1000));
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTime(ms);
     return DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
                          static_cast<unsigned>(local.tm_mday));
 }

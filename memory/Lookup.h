@@ -15,6 +15,15 @@
 #include "Session.h"
 #include "Stats.h"
 
+// Asks for memory ahead of its use where the compiler can.
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // The position of each key in a list, in one flat table probed in place: a
 // list of 100,000 entries is looked up 200,000 times at each revision start.
 // A key listed twice is found at its first place.
@@ -52,11 +61,11 @@ public:
             const std::size_t m = std::min(kMax, n - done);
             for (std::size_t i = 0; i < m; ++i) {
                 hashes[i] = std::hash<std::string_view>{}(keys[done + i]);
-                __builtin_prefetch(&slots_[hashes[i] & mask_]);
+                Prefetch(&slots_[hashes[i] & mask_]);
             }
             for (std::size_t i = 0; i < m; ++i) {
                 const std::uint32_t p = slots_[hashes[i] & mask_].position;
-                if (p != 0) __builtin_prefetch(&keys_[p - 1]);
+                if (p != 0) Prefetch(&keys_[p - 1]);
             }
             for (std::size_t i = 0; i < m; ++i) positions[done + i] = Find(keys[done + i], hashes[i]);
         }

@@ -90,9 +90,6 @@ constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards WHERE list
 constexpr const char* kSelectReviewsOfList =
     "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
     "WHERE list = ?1 ORDER BY time_ms, id";
-constexpr const char* kSelectReviewsOfListFrom =
-    "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
-    "WHERE list = ?1 AND time_ms >= ?2 ORDER BY time_ms, id";
 constexpr const char* kCountAnswersBetween =
     "SELECT count(*), total(correct != 0) FROM reviews "
     "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND direction = ?4";
@@ -243,10 +240,7 @@ std::int64_t SingleInt(sqlite3* db, const char* text) {
 }
 
 std::string DatedName(const std::string& path) {
-    const std::int64_t ms = NowMs();
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTime(NowMs());
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
     std::string name = path + "." + stamp;
@@ -332,7 +326,7 @@ struct TMemoryDb::Impl {
     bool hasSettings = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList, byDueOfList, progressOfList, reviewsOfListFrom;
+    Statement keysOfList, byDueOfList, progressOfList;
     Statement reviewsOfList, countAnswersBetween;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
@@ -366,7 +360,6 @@ struct TMemoryDb::Impl {
         keysOfList = Statement(db, sql::kSelectKeysOfList);
         byDueOfList = Statement(db, sql::kSelectByDueOfList);
         progressOfList = Statement(db, sql::kSelectProgressOfList);
-        reviewsOfListFrom = Statement(db, sql::kSelectReviewsOfListFrom);
         reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
         countAnswersBetween = Statement(db, sql::kCountAnswersBetween);
         countIntroduced = Statement(db, sql::kCountIntroduced);
@@ -772,13 +765,6 @@ std::vector<Review> TMemoryDb::Reviews(const std::string& list) {
     return impl_->Read([&] {
         impl_->reviewsOfList.Use().Bind(1, list);
         return ReadReviews(impl_->reviewsOfList, list);
-    });
-}
-
-std::vector<Review> TMemoryDb::Reviews(const std::string& list, std::int64_t fromMs) {
-    return impl_->Read([&] {
-        impl_->reviewsOfListFrom.Use().Bind(1, list).Bind(2, fromMs);
-        return ReadReviews(impl_->reviewsOfListFrom, list);
     });
 }
 

@@ -86,8 +86,6 @@ public:
     ListProgress Progress(const std::string& list, const std::vector<std::string>& keysInListOrder,
                           std::int64_t now_ms, int days = 30);
     std::vector<Review> Reviews(const std::string& list);  // in time order
-    // Those from `fromMs` on, for AnswerHistory: a range of the list's index.
-    std::vector<Review> Reviews(const std::string& list, std::int64_t fromMs);
     // AnswerHistory(Reviews(list), direction, now_ms, days), counted in the
     // file without reading the answers.
     std::vector<DayAnswers> AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "Clock.h"
 #include "Lookup.h"
 
 #include <algorithm>
@@ -129,9 +130,7 @@ std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vec
 }
 
 std::string FrenchDate(std::int64_t ms) {
-    const std::time_t seconds = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTime(ms);
     char text[32];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
     return text;

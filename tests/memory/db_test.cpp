@@ -295,13 +295,6 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     EXPECT_EQ(progress.second.entries, 60);
     EXPECT_EQ(progress.second.fresh, 20);
     EXPECT_EQ(progress.first.fresh, 30);
-
-    const std::vector<Review> all = db->Reviews("liste");
-    const std::int64_t from = now - 10 * 86400000LL;
-    std::vector<Review> recent;
-    std::copy_if(all.begin(), all.end(), std::back_inserter(recent), [&](const Review& r) { return r.time_ms >= from; });
-    EXPECT_EQ(db->Reviews("liste", from), recent);
-    EXPECT_LT(recent.size(), all.size());
 }
 
 TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
