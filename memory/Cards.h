@@ -12,6 +12,8 @@
 // Direction 2 asks the second term (the quiz on the second word), 1 the first.
 inline constexpr int kAskSecond = 2;
 inline constexpr int kAskFirst = 1;
+// Where a count takes a direction: the answers of both.
+inline constexpr int kBothDirections = 0;
 
 // The modes an answer is given in: the two quiz modes and the revision.
 inline constexpr int kModeQuizSecond = 2;

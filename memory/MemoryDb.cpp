@@ -92,7 +92,7 @@ constexpr const char* kSelectReviewsOfList =
     "WHERE list = ?1 ORDER BY time_ms, id";
 constexpr const char* kCountAnswersBetween =
     "SELECT count(*), total(correct != 0) FROM reviews "
-    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND direction = ?4";
+    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND (?4 = 0 OR direction = ?4)";
 constexpr const char* kDeleteCardsOfKey = "DELETE FROM cards WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 AND key = ?2";
 constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";

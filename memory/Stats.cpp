@@ -86,7 +86,7 @@ std::vector<DayAnswers> AnswerHistory(const std::vector<Review>& reviews, int di
     const std::int64_t from = history.front().day_ms;
     LocalDays localDays;
     for (const Review& review : reviews) {
-        if (review.direction != direction || review.time_ms < from) continue;
+        if ((direction != kBothDirections && review.direction != direction) || review.time_ms < from) continue;
         const std::int64_t day = localDays.Of(review.time_ms);
         if (day > today) continue;
         auto& slot = history[static_cast<std::size_t>(day - first)];

@@ -41,7 +41,7 @@ struct DayAnswers {
     int right, wrong;
     bool operator==(const DayAnswers&) const = default;
 };
-// Answers in `direction` on each of the last `days` local days, oldest first,
-// today last.
+// Answers in `direction` (or kBothDirections) on each of the last `days`
+// local days, oldest first, today last.
 std::vector<DayAnswers> AnswerHistory(const std::vector<Review>& reviews, int direction, std::int64_t now_ms,
                                       int days = 90);

@@ -136,13 +136,10 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
                       {"Sur 1ier mot", kFirstColour, {dueFirst.begin(), dueFirst.end()}}});
 
     // Both directions together: a day's answers, right below and wrong above.
-    std::vector<DayAnswers> days = db.AnswerHistory(list, kAskSecond, now, kHistoryDays);
-    const std::vector<DayAnswers> first = db.AnswerHistory(list, kAskFirst, now, kHistoryDays);
+    const std::vector<DayAnswers> days = db.AnswerHistory(list, kBothDirections, now, kHistoryDays);
     std::vector<std::int64_t> historyDays;
     TChart::TSeries right{"Bonnes", clGreen, {}}, wrong{"Fausses", clRed, {}};
     for (std::size_t i = 0; i < days.size(); ++i) {
-        days[i].right += first[i].right;
-        days[i].wrong += first[i].wrong;
         historyDays.push_back(days[i].day_ms);
         right.Values.push_back(days[i].right);
         wrong.Values.push_back(days[i].wrong);

@@ -355,11 +355,19 @@ TEST_F(MemoryDbTest, AnswerHistoryCountedInTheFileIsThePureFunctionsAcrossClockC
     for (const Case c : {Case{LocalMs(2026, 12, 17, 18), 90}, Case{LocalMs(2026, 10, 25) + 15 * kHour / 4, 90},
                          Case{LocalMs(2027, 4, 10, 12), 90}, Case{LocalMs(2027, 3, 28, 12), 2},
                          Case{LocalMs(2026, 12, 17, 18), 1}, Case{LocalMs(2026, 12, 17, 18), 0}}) {
-        for (const int direction : {kAskSecond, kAskFirst}) {
+        for (const int direction : {kAskSecond, kAskFirst, kBothDirections}) {
             const std::vector<DayAnswers> expected = AnswerHistory(all, direction, c.now, c.days);
             EXPECT_EQ(db->AnswerHistory("liste", direction, c.now, c.days), expected)
                 << "now " << c.now << ", " << c.days << " days, direction " << direction;
         }
+        // Both directions are the sum of each.
+        std::vector<DayAnswers> sum = AnswerHistory(all, kAskSecond, c.now, c.days);
+        const std::vector<DayAnswers> first = AnswerHistory(all, kAskFirst, c.now, c.days);
+        for (std::size_t i = 0; i < sum.size(); ++i) {
+            sum[i].right += first[i].right;
+            sum[i].wrong += first[i].wrong;
+        }
+        EXPECT_EQ(AnswerHistory(all, kBothDirections, c.now, c.days), sum);
     }
     int shown = 0;
     for (const DayAnswers& d : db->AnswerHistory("liste", kAskSecond, LocalMs(2026, 12, 17, 18)))
