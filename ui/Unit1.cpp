@@ -44,6 +44,14 @@ std::vector<TInfoPtr> EntriesOf(TInfos& store) {
     return entries;
 }
 
+// The keys of the store's records, in order.
+std::vector<std::string> KeysOf(const TInfos& store) {
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<std::size_t>(store.Count()));
+    for (int i = 0; i < store.Count(); ++i) keys.emplace_back(store.At(i).Key());
+    return keys;
+}
+
 // Runs `undo` when its scope is left by an exception, which then goes on its way.
 class OnUnwind {
 public:
@@ -640,6 +648,11 @@ std::string TForm1::ScoreText(std::string_view prefix) const {
 }
 
 void TForm1::StartQuiz(int mode, TMenuItem& item) {
+    StartAsking(mode, item, [this] { return ModeListSize > 0; }, [this] { BuildQuiz(); });
+}
+
+void TForm1::StartAsking(int mode, TMenuItem& item, const std::function<bool()>& ready,
+                         const std::function<void()>& begin) {
     item.SetChecked(true);
     Button5.SetVisible(false);
     // Writes back what was typed, so that the quiz asks from the list on disk.
@@ -650,7 +663,7 @@ void TForm1::StartQuiz(int mode, TMenuItem& item) {
     ModeListSize = CurrentList->Count();
     Button1.SetVisible(false);
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
-    if (ModeListSize > 0) {
+    if (ready()) {
         askedList_ = OpenListName();
         Mode = mode;
         Button2.SetVisible(true);
@@ -658,7 +671,7 @@ void TForm1::StartQuiz(int mode, TMenuItem& item) {
         Button4.SetVisible(false);
         ComboBox1.SetEnabled(false);
         if (showAnswers) Label8.SetVisible(true);
-        BuildQuiz();
+        begin();
     }
     if (showAnswers) Label8.SetCaption(ScoreText("Reponses Bonnes "));
 }
@@ -718,6 +731,13 @@ void TForm1::QuizQuestion() {
 }
 
 void TForm1::QuizCheck() {
+    JudgeAnswer();
+    AwaitingAnswer = false;
+    const int n = QuizStore ? QuizStore->Count() : 0;
+    if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
+}
+
+bool TForm1::JudgeAnswer() {
     // On the disk before the verdict shows, so that no verdict seen is lost.
     const bool right = AnswerIsRight(*ShownRecord);
     RecordAnswer(*ShownRecord, right);
@@ -727,9 +747,7 @@ void TForm1::QuizCheck() {
         ++WrongCount;
     }
     ShowVerdict(*ShownRecord, right);
-    AwaitingAnswer = false;
-    const int n = QuizStore ? QuizStore->Count() : 0;
-    if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
+    return right;
 }
 
 int TForm1::AskedDirection() const {
@@ -742,15 +760,12 @@ void TForm1::ShowQuestion(const TInfo& entry) {
         Edit3.SetText(entry.Term1());
         Edit4.SetText("");
         Edit5.SetText("");
+        AutoRead(1, entry.Term1());
     } else {
         Edit3.SetText("");
         Edit4.SetText(entry.Term2());
         Edit5.SetText(entry.Comment());
-    }
-    if (AskedDirection() == kAskSecond) {
-        AutoReadQuestion(1, entry.Term1());
-    } else {
-        AutoReadQuestion(2, entry.Term2());
+        AutoRead(2, entry.Term2());
     }
 }
 
@@ -777,7 +792,7 @@ void TForm1::ShowVerdict(const TInfo& entry, bool right) {
     }
     if (showAnswers) Label8.SetCaption(ScoreText(second ? "Reponses Bonnes " : "Réponses Bonnes "));
     if (second) Edit5.SetText(entry.Comment());
-    AutoReadExpected(second ? 2 : 1, expected);
+    AutoRead(second ? 2 : 1, expected);
 }
 
 void TForm1::OpenMemory() {
@@ -825,27 +840,15 @@ void TForm1::Revision1Click(TObject*) {
         ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;
     }
-    Revision1.SetChecked(true);
-    Button5.SetVisible(false);
-    OpenSelectedList();
-    Paint(Edit3, clWhite);
-    Paint(Edit4, clWhite);
-    Counter = 0;
-    ModeListSize = CurrentList->Count();
-    Button1.SetVisible(false);
-    const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
-    askedList_ = OpenListName();
-    revisionEntries_ = EntriesOf(*CurrentList);
-    revisionKeys_.clear();
-    revisionKeys_.reserve(revisionEntries_.size());
-    for (const TInfoPtr& entry : revisionEntries_) revisionKeys_.emplace_back(entry->Key());
-    if (PlanRevision()) {
-        Mode = ModeRevision;
-        Button2.SetVisible(true);
-        Button3.SetVisible(false);
-        Button4.SetVisible(false);
-        ComboBox1.SetEnabled(false);
-        if (showAnswers) Label8.SetVisible(true);
+    const auto plan = [this] {
+        askedList_ = OpenListName();
+        revisionEntries_ = EntriesOf(*CurrentList);
+        revisionKeys_.clear();
+        revisionKeys_.reserve(revisionEntries_.size());
+        for (const TInfoPtr& entry : revisionEntries_) revisionKeys_.emplace_back(entry->Key());
+        return PlanRevision();
+    };
+    const auto begin = [this] {
         // The list stays closed while the session runs. It was written back
         // and read again just now, so its file holds all it holds.
         CurrentList.reset();
@@ -853,8 +856,8 @@ void TForm1::Revision1Click(TObject*) {
         Edit4.SetText("");
         Edit5.SetText("");
         AwaitingAnswer = false;
-    }
-    if (showAnswers) Label8.SetCaption(ScoreText("Reponses Bonnes "));
+    };
+    StartAsking(ModeRevision, Revision1, plan, begin);
 }
 
 // A session of what is due now; false, with the message, when nothing is.
@@ -914,15 +917,8 @@ void TForm1::RevisionQuestion() {
 
 void TForm1::RevisionCheck() {
     if (!revision_ || revision_->Done()) return;
-    const bool right = AnswerIsRight(*ShownRecord);
-    RecordAnswer(*ShownRecord, right);
-    if (right) {
-        ++GoodCount;
-    } else {
-        ++WrongCount;
-    }
-    ShowVerdict(*ShownRecord, right);
     const int asked = revision_->Asked();
+    const bool right = JudgeAnswer();
     // A wrong answer comes back later in the session, which grows by one.
     revision_->Answer(right);
     AwaitingAnswer = false;
@@ -937,18 +933,8 @@ void TForm1::Progres1Click(TObject*) {
         ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;
     }
-    std::string list = askedList_;
-    std::vector<TInfoPtr> entries;
-    if (CurrentList) {
-        list = OpenListName();
-        entries = EntriesOf(*CurrentList);
-    } else {
-        TInfos asked(ListFileName(list));
-        entries = EntriesOf(asked);
-    }
-    std::vector<std::string> keys;
-    keys.reserve(entries.size());
-    for (const TInfoPtr& entry : entries) keys.emplace_back(entry->Key());
+    const std::string list = CurrentList ? OpenListName() : askedList_;
+    const std::vector<std::string> keys = CurrentList ? KeysOf(*CurrentList) : KeysOf(TInfos(ListFileName(list)));
     Form6->ShowProgress(*Memory, list, keys, MemoryUnwritable.empty());
     Form6->ShowModal();
 }
@@ -1075,11 +1061,7 @@ void TForm1::Ecouterlepremiermot1Click(TObject*) { Pronounce({{1, Edit3.Text()}}
 
 void TForm1::Ecouterledeuxiememot1Click(TObject*) { Pronounce({{2, Edit4.Text()}}); }
 
-void TForm1::AutoReadQuestion(int language, std::string_view term) {
-    if (Lireautomatiquement1.Checked()) Pronounce({{language, std::string(term)}});
-}
-
-void TForm1::AutoReadExpected(int language, std::string_view term) {
+void TForm1::AutoRead(int language, std::string_view term) {
     if (Lireautomatiquement1.Checked()) Pronounce({{language, std::string(term)}});
 }
 

@@ -156,12 +156,10 @@ public:
     void Ecouterlepremiermot1Click(TObject* Sender);
     void Ecouterledeuxiememot1Click(TObject* Sender);
 
-    // Reading aloud, when "Lire automatiquement" is checked: the term asked
-    // at a question step and the expected term at a check step, each in the
-    // language of its field (1: the first, 2: the second); both terms of the
-    // entry that reading mode shows.
-    void AutoReadQuestion(int language, std::string_view term);
-    void AutoReadExpected(int language, std::string_view term);
+    // Reading aloud, when "Lire automatiquement" is checked: a term in the
+    // language of its field (1: the first, 2: the second), as a question or
+    // a verdict shows it; both terms of the entry that reading mode shows.
+    void AutoRead(int language, std::string_view term);
     void AutoReadEntry(const TInfo& entry);
 
     // Every quiz start seeds its draw afresh from the clock, or from this seed
@@ -180,6 +178,11 @@ private:
     void ReadingBackward();
     bool RepositionAfterChange();
     void StartQuiz(int mode, TMenuItem& item);
+    // The steps that start a quiz and a revision alike: `ready` tells, once
+    // the list is open again, whether there is anything to ask; `begin` sets
+    // the questions up once the window has switched to `mode`.
+    void StartAsking(int mode, TMenuItem& item, const std::function<bool()>& ready,
+                     const std::function<void()>& begin);
     void QuizQuestion();
     void QuizCheck();
     // The term the question on show asks: kAskSecond or kAskFirst.
@@ -188,6 +191,8 @@ private:
     // What a question and a verdict show, in a quiz and in a revision alike.
     void ShowQuestion(const TInfo& entry);
     bool AnswerIsRight(const TInfo& entry);
+    // Judges the answer on show, records it, counts it and shows the verdict.
+    bool JudgeAnswer();
     void ShowVerdict(const TInfo& entry, bool right);
     void OpenMemory();
     // Runs a change of the memory; when the database cannot take it, one box
