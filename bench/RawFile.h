@@ -13,6 +13,24 @@
 
 inline constexpr std::size_t kRawBlock = 1 << 20;
 
+// A scratch folder of the benchmark's own, made at the first call.
+inline const std::string& ScratchFolder() {
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return pattern;
+    }();
+    return dir;
+}
+
+// The floor of an append that must reach the disk: `bytes` appended to the
+// open file `fd` and flushed with fdatasync, as the journal and the database
+// flush theirs.
+inline void RawAppendFlush(int fd, const std::string& bytes) {
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    ::fdatasync(fd);
+}
+
 // The whole file, read into memory once, before any timing.
 inline std::string SlurpFile(const std::string& path) {
     std::string bytes(std::filesystem::file_size(path), '\0');

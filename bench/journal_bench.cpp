@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Journal.h"
+#include "RawFile.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ constexpr int kChanges = 400;
 
 std::size_t entryBytes = 0;
 
-std::string Dir() {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return dir;
-}
+const std::string& Dir() { return ScratchFolder(); }
 
 using Clock = std::chrono::steady_clock;
 double journalUs = 0, rawUs = 0;
@@ -57,8 +51,7 @@ void BM_JournalAddAgainstRawAppend(benchmark::State& state) {
         const std::string bytes(std::filesystem::file_size(path) - size, 'x');
         entryBytes = bytes.size();
         const auto t2 = Clock::now();
-        if (::write(raw, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        ::fdatasync(raw);
+        RawAppendFlush(raw, bytes);
         const auto t3 = Clock::now();
         inJournal += t1 - t0;
         inRaw += t3 - t2;

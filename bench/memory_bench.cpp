@@ -1,12 +1,13 @@
 // The cost of recording an answer, against its floor in the same run: one
 // answer recorded in mnemova.db (its review and its card, one transaction,
 // WAL, synchronous FULL) <= 2 x appending the bytes the database wrote for it
-// raw and flushing them with fdatasync. Also what a revision's start adds to
-// a quiz's on a 100,000-entry list with 200,000 cards: the list's cards read
-// and the session planned, <= 0.2 x the floor of a quiz start (the list's
-// bytes written and flushed twice, read once: bench/window_bench's floor), so
-// that a revision can start within 1.2 x a quiz start. Prints the ratios and
-// fails when a target is missed.
+// raw and flushing them with fdatasync. Also, for the record, what a
+// revision's start adds to a quiz's on a 100,000-entry list with 200,000
+// cards: the list's cards read and the session planned, against the floor of
+// a quiz start (the list's bytes written and flushed twice, read once:
+// bench/window_bench's floor); bench/revision_bench holds the revision's
+// target through the window. Prints the ratios and fails when the answer's
+// target is missed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr double kAnswerLimit = 2.0;
-constexpr double kPlanLimit = 0.2;
 constexpr int kAnswers = 400;
 constexpr int kEntries = 100000;
 constexpr int kPlans = 15;
@@ -40,14 +40,7 @@ constexpr int kPlans = 15;
 using Clock = std::chrono::steady_clock;
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-std::string Dir() {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return dir;
-}
+const std::string& Dir() { return ScratchFolder(); }
 
 // Bytes this process has handed to write() so far.
 long long WrittenBytes() {
@@ -147,8 +140,7 @@ void BM_RecordAnswerAgainstRawAppend(benchmark::State& state) {
         const std::string bytes(static_cast<std::size_t>(WrittenBytes() - before), 'x');
         bytesTotal += static_cast<long long>(bytes.size());
         const auto t2 = Clock::now();
-        if (::write(raw, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-        ::fdatasync(raw);
+        RawAppendFlush(raw, bytes);
         const auto t3 = Clock::now();
         inDb += t1 - t0;
         inRaw += t3 - t2;
@@ -227,15 +219,11 @@ int main(int argc, char** argv) {
                     ok ? "ok" : "MISSED");
     }
     if (loadMs > 0) {
-        const double ratio = planMs / loadMs;
-        const bool ok = ratio <= kPlanLimit;
-        pass = pass && ok;
         std::printf("quiz start's floor on %d entries %.1f ms, a session planned from their %d cards %.1f ms\n",
                     kEntries, loadMs, 2 * kEntries, planMs);
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "plan / quiz start floor", ratio, kPlanLimit,
-                    ok ? "ok" : "MISSED");
-        // The progress window's figures: for the record, the window's own
-        // benchmark holds the target with the drawing.
+        // For the record: the window's own benchmark holds the targets of the
+        // revision's start and of the progress window, the drawing included.
+        std::printf("%-40s %6.2f\n", "plan / quiz start floor", planMs / loadMs);
         std::printf("both directions' counts and forecasts %.1f ms, %.2f x the floor\n", progressMs,
                     progressMs / loadMs);
     }

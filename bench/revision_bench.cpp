@@ -20,10 +20,8 @@
 #include <random>
 #include <string>
 
-#include "Collector.h"
 #include "Vocabulary.h"
-#include "ui/Unit1.h"
-#include "vcl/Forms.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -88,18 +86,6 @@ void MakeListAndHistory() {
     outcome.db->Rebuild();
 }
 
-void Quit() {
-    if (Form1 == nullptr) return;
-    Application->Terminate();
-    Application->Run();
-}
-
-// A fresh main window on the large list, in entry mode.
-void Restart() {
-    Quit();
-    Application->CreateForm(Form1);
-}
-
 // Back in entry mode with the list open, as before a first quiz or revision.
 void BackToEntry() { Form1->Enregistrement1.OnClick(&Form1->Enregistrement1); }
 
@@ -144,31 +130,11 @@ BENCHMARK(BM_QuizStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 BENCHMARK(BM_RevisionStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_ProgressOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    qt_message_output(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(pattern);
-    MakeListAndHistory();
-    qInstallMessageHandler(QuietHandler);
-    Application->Initialize();
-    Application->SetTitle("Mnemova");
-    SetModalReceiver({[](const TMessageBoxInfo&) {}, [](TForm&) {}, [](TFileDialogInfo&) { return false; }});
-
     Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    Quit();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(pattern);
+    if (!RunWindowBenchmarks(&argc, argv, MakeListAndHistory, collector)) return 2;
 
     auto& t = collector.times;
     bool ok = true;

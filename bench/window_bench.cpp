@@ -21,10 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "Collector.h"
 #include "RawFile.h"
-#include "ui/Unit1.h"
-#include "vcl/Forms.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -39,19 +37,6 @@ void MakeList() {
         list.Add(first, first, "word" + std::to_string(i), i % 3 == 0 ? "remarque" : "", "");
     }
     list.SaveToFile();
-}
-
-// Ends the run of the window on show, if any, as "Quitter" does.
-void Quit() {
-    if (Form1 == nullptr) return;
-    Application->Terminate();
-    Application->Run();
-}
-
-// A fresh main window on the large list, in entry mode.
-void Restart() {
-    Quit();
-    Application->CreateForm(Form1);
 }
 
 void BM_Enregistrer(benchmark::State& state) {
@@ -111,33 +96,11 @@ BENCHMARK(BM_ModifierNearTheEnd)->Unit(benchmark::kMillisecond)->Iterations(500)
 BENCHMARK(BM_TwoRawWritesOneRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_QuizStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
-// The screenless platform says so for every window it cannot raise; that is noise here.
-void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
-    qt_message_output(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::string pattern = (std::filesystem::temp_directory_path() / "mnemova-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return 2;
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(pattern);
-    MakeList();
-    qInstallMessageHandler(QuietHandler);
-    Application->Initialize();
-    Application->SetTitle("Mnemova");
-    // The confirmation boxes are built and shown as for a user, then closed at once.
-    SetModalReceiver({[](const TMessageBoxInfo&) {}, [](TForm&) {}, [](TFileDialogInfo&) { return false; }});
-
     Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    Quit();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(pattern);
+    if (!RunWindowBenchmarks(&argc, argv, MakeList, collector)) return 2;
 
     auto& t = collector.times;
     bool ok = true;
