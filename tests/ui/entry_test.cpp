@@ -133,6 +133,8 @@ struct Unreadable {
     const char* file;
     bool labelsStored;  // there is an InfoStore to take them
 };
+// The case's file in test names and output, not its bytes.
+void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.file; }
 
 class EntryAfterFailedStartTest : public MainWindowTest, public ::testing::WithParamInterface<Unreadable> {};
 

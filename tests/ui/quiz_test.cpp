@@ -200,6 +200,7 @@ struct Judged {
     bool right;
     const char* shownAfter;  // the answer field after the check
 };
+void PrintTo(const Judged& j, std::ostream* os) { *os << j.name; }
 
 // The stored term is asked for in either mode; blanks and control characters
 // around both sides do not count, anything else does.

@@ -47,6 +47,7 @@ struct Walk {
     const char* start;
     std::vector<Step> steps;
 };
+void PrintTo(const Walk& w, std::ostream* os) { *os << w.name; }
 
 // Each walk starts in entry mode on its list; each step is one action of the user.
 const Walk kWalks[] = {

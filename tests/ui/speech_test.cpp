@@ -157,7 +157,9 @@ TEST_F(SpeechTest, WithoutEspeakNgDataOneBoxGivesTheReason) {
     char self[PATH_MAX] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     setenv("MNEMOVA_ESPEAK_DATA_HIDDEN", data, 1);
-    Process second({"unshare", "--mount", "--propagation", "private", "sh", "-c",
+    // unshare's own refusal goes to its standard error: kept with the output, so
+    // that a skip can say why.
+    Process second({"sh", "-c", "exec \"$@\" 2>&1", "sh", "unshare", "--mount", "--propagation", "private", "sh", "-c",
                     "mount --bind \"$0\" \"$1\" && exec \"$2\" "
                     "--gtest_filter=SpeechTest.RunWithoutEspeakNgData",
                     (dir_->Path() / "empty").string(), data, self});
@@ -165,7 +167,8 @@ TEST_F(SpeechTest, WithoutEspeakNgDataOneBoxGivesTheReason) {
     ASSERT_TRUE(second.Finish());
     // Without the right to mount, the second program never starts.
     if (second.output.find("RunWithoutEspeakNgData") == std::string::npos) {
-        GTEST_SKIP() << "no mount namespace of its own: " << second.output;
+        GTEST_SKIP() << "no mount namespace of its own: unshare exited with status " << second.exitCode
+                     << (second.output.empty() ? " and said nothing" : ": " + second.output);
     }
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("[  PASSED  ] 1 test"), std::string::npos) << second.output;

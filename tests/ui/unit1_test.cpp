@@ -194,6 +194,17 @@ TEST_F(StartTest, ReadOnlyListFileLeavesNoListOpen) {
 // Every way of ending the program writes the same files.
 enum class Quit { Menu, Key, CloseBox, Signal };
 
+std::string QuitName(Quit way) {
+    switch (way) {
+        case Quit::Menu: return "Quitter";
+        case Quit::Key: return "F4";
+        case Quit::CloseBox: return "CloseBox";
+        case Quit::Signal: return "SIGTERM";
+    }
+    return {};
+}
+void PrintTo(Quit way, std::ostream* os) { *os << QuitName(way); }
+
 class QuitTest : public MainWindowTest, public ::testing::WithParamInterface<Quit> {};
 
 TEST_P(QuitTest, EndsWithoutAQuestionAndWritesTheStores) {
@@ -216,15 +227,7 @@ TEST_P(QuitTest, EndsWithoutAQuestionAndWritesTheStores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, QuitTest, ::testing::Values(Quit::Menu, Quit::Key, Quit::CloseBox, Quit::Signal),
-                         [](const ::testing::TestParamInfo<Quit>& way) {
-                             switch (way.param) {
-                                 case Quit::Menu: return std::string("Quitter");
-                                 case Quit::Key: return std::string("F4");
-                                 case Quit::CloseBox: return std::string("CloseBox");
-                                 case Quit::Signal: return std::string("SIGTERM");
-                             }
-                             return std::string();
-                         });
+                         [](const ::testing::TestParamInfo<Quit>& way) { return QuitName(way.param); });
 
 // Mends -------------------------------------------------------------------------
 
