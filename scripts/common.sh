@@ -20,12 +20,14 @@ install_missing() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update -qq
+    # sudo drops DEBIAN_FRONTEND from the environment: env passes it through,
+    # so that debconf asks nothing and says nothing.
+    local sudo=(env DEBIAN_FRONTEND=noninteractive)
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo "${sudo[@]}")
+    "${sudo[@]}" apt-get update -qq
     local options=()
     [ -n "${NO_RECOMMENDS:-}" ] && options+=(--no-install-recommends)
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${options[@]}" "${missing[@]}"
+    "${sudo[@]}" apt-get install -y -qq "${options[@]}" "${missing[@]}"
 }
 
 configure() {

@@ -13,6 +13,13 @@ install_missing clang libclang-rt-dev util-linux xvfb dbus-daemon at-spi2-core p
     pulseaudio pulseaudio-utils
 # GUI tests run on Qt's offscreen platform, also when they are listed at build time.
 export QT_QPA_PLATFORM=offscreen
+# The tests run the program as a desktop user would, and Qt (the file dialog's
+# history), PulseAudio (its cookie), dconf and Wine keep files in that user's
+# home: the run gets a home of its own, removed at the end.
+TEST_HOME="$(mktemp -d "${TMPDIR:-/tmp}/mnemova-test-home.XXXXXX")"
+trap 'rm -rf "$TEST_HOME"' EXIT
+export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_CACHE_HOME="$TEST_HOME/.cache" \
+    XDG_DATA_HOME="$TEST_HOME/.local/share" XDG_STATE_HOME="$TEST_HOME/.local/state"
 configure -DMNEMOVA_WERROR=ON
 cmake --build "$BUILD"
 ctest --test-dir "$BUILD" --output-on-failure --timeout 300
