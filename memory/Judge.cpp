@@ -395,8 +395,10 @@ struct CodePoint {
     // (so a text of such code points is composed), mapped to the canonical
     // form without regard to its neighbours, and no separator or bracket.
     bool plain = false;
-    Text canonical;  // what the canonical form makes of it
-    Text folded;     // its own fold
+    bool blank = false;    // the canonical form makes it a space
+    Text canonical;        // what the canonical form makes of it
+    Text folded;           // its own fold
+    Text canonicalFolded;  // the fold of `canonical`
 };
 
 // Latin-1 and Latin Extended-A and B; general punctuation, where the
@@ -413,6 +415,8 @@ const CodePoint* Cached(char32_t c) {
         auto fill = [&](char32_t cp, CodePoint& p) {
             AppendCanonical(U'\0', cp, U'\0', p.canonical);
             AppendFoldedUncached(cp, p.folded);
+            for (const char32_t m : p.canonical) AppendFoldedUncached(m, p.canonicalFolded);
+            p.blank = p.canonical == U" ";
             UChar unit[2];
             std::int32_t length = 0;
             U16_APPEND_UNSAFE(unit, length, static_cast<UChar32>(cp));
@@ -449,16 +453,6 @@ void AppendFolded(char32_t c, Text& out) {
 // no optional part and no final punctuation; nothing for any other text.
 std::optional<std::uint64_t> QuickHash(std::string_view s, bool fold, char32_t terminator) {
     Hasher h;
-    auto add = [&](char32_t c) {
-        if (!fold) {
-            h.Add(c);
-            return true;
-        }
-        const CodePoint* p = Cached(c);
-        if (!p) return false;
-        for (const char32_t f : p->folded) h.Add(f);
-        return true;
-    };
     bool started = false, space = false;
     char32_t last = 0;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
@@ -468,17 +462,15 @@ std::optional<std::uint64_t> QuickHash(std::string_view s, bool fold, char32_t t
         U8_NEXT(bytes, i, length, c);
         const CodePoint* p = c < 0 ? nullptr : Cached(static_cast<char32_t>(c));
         if (!p || !p->plain) return std::nullopt;
-        for (const char32_t m : p->canonical) {
-            if (m == U' ') {
-                space = started;
-                continue;
-            }
-            if (space && !add(U' ')) return std::nullopt;
-            if (!add(m)) return std::nullopt;
-            space = false;
-            started = true;
-            last = m;
+        if (p->blank) {
+            space = started;
+            continue;
         }
+        if (space) h.Add(U' ');  // a space folds to itself
+        for (const char32_t m : fold ? p->canonicalFolded : p->canonical) h.Add(m);
+        space = false;
+        started = true;
+        last = p->canonical.back();
     }
     if (!started || IsFinalPunctuation(last)) return std::nullopt;
     if (terminator) h.Add(terminator);
