@@ -10,7 +10,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -147,6 +146,7 @@ void AppendFoldedUncached(char32_t c, Text& out) {
     for (const char32_t f : folded) AppendWithoutAccents(f, out);
 }
 
+// Case and accents folded away, through a table for the common letters (below).
 void AppendFolded(char32_t c, Text& out);
 
 Text CaseFolded(const Text& text) {
@@ -805,6 +805,9 @@ struct TAnswerJudge::Impl {
 TAnswerJudge::TAnswerJudge(std::vector<std::string_view> answers,
                            std::vector<std::string_view> questions, JudgeOptions options)
     : impl_(std::make_unique<Impl>()) {
+    if (!questions.empty() && questions.size() != answers.size()) {
+        throw std::invalid_argument("TAnswerJudge: a question for each entry, or none");
+    }
     impl_->answers = std::move(answers);
     impl_->questions = std::move(questions);
     impl_->options = options;

@@ -55,7 +55,8 @@ Rating RatingOf(Verdict verdict);
 
 // A revision's judge over one direction of a list: `answers[i]` is entry i's
 // term on the side typed, `questions[i]` its term on the side shown (or no
-// questions at all, when shared questions are not to be looked for). The texts
+// questions at all, when shared questions are not to be looked for; other
+// counts are refused with std::invalid_argument). The texts
 // are viewed, not copied, and must outlive the judge: a revision keeps its
 // list's records for the session.
 //

@@ -324,6 +324,7 @@ TEST(Judge, AnyBytesAreJudgedWithoutHarm) {
     EXPECT_EQ(judge.Judge(1, bad).verdict, Verdict::Wrong);
     EXPECT_EQ(judge.Judge(1, std::string("maison\0", 7)).verdict, Verdict::Right);
     EXPECT_THROW(judge.Judge(2, "maison"), std::out_of_range);
+    EXPECT_THROW(TAnswerJudge({"a", "b"}, {"q"}), std::invalid_argument);
 }
 
 TEST(Judge, AccentsAreRemovedByUnicodesDecomposition) {
