@@ -1,8 +1,15 @@
 #include "LearningWorlds.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <stdexcept>
 #include <utility>
+
+#include "Judge.h"
 
 FsrsLearner::FsrsLearner(std::vector<double> u, std::vector<double> v) {
     words_.reserve(u.size());
@@ -111,4 +118,136 @@ void Leitner::Answer(bool correct) {
         queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(back), word);
     }
     ++next_;
+}
+
+std::vector<TermPair> LoadVocabulary(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read the vocabulary " + path);
+    std::vector<TermPair> pairs;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos) {
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": not a pair");
+        }
+        pairs.push_back({line.substr(0, tab), line.substr(tab + 1)});
+    }
+    return pairs;
+}
+
+namespace {
+
+std::u32string Decode(std::string_view s) {
+    std::u32string out;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
+    const auto length = static_cast<std::int32_t>(s.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        out.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::string Encode(const std::u32string& text) {
+    std::string out;
+    for (const char32_t c : text) {
+        std::uint8_t buffer[4];
+        std::int32_t n = 0;
+        UBool error = false;
+        U8_APPEND(buffer, n, 4, static_cast<UChar32>(c), error);
+        if (!error) out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+bool IsLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
+bool IsCased(char32_t c) {
+    return u_toupper(static_cast<UChar32>(c)) != u_tolower(static_cast<UChar32>(c));
+}
+
+// A letter's base, lower case and without accents, to tell a slip from a
+// change of case or accent.
+char32_t BaseOf(char32_t c) {
+    const std::u32string base = Decode(WithoutAccents(Encode(std::u32string(1, c))));
+    return base.empty() ? c : static_cast<char32_t>(u_tolower(static_cast<UChar32>(base[0])));
+}
+
+std::size_t Pick(std::size_t n, std::mt19937_64& rng) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+}
+
+// A letter a to z other than the base of `unlike`.
+char32_t OtherLetter(char32_t unlike, std::mt19937_64& rng) {
+    char32_t c;
+    do {
+        c = static_cast<char32_t>(U'a' + Pick(26, rng));
+    } while (c == BaseOf(unlike));
+    return c;
+}
+
+}  // namespace
+
+std::vector<Slip> SlipsOf(std::string_view term) {
+    const std::u32string text = Decode(term);
+    std::vector<Slip> kinds;
+    if (std::any_of(text.begin(), text.end(), IsCased)) kinds.push_back(Slip::Case);
+    if (WithoutAccents(term) != term) kinds.push_back(Slip::Accents);
+    if (std::any_of(text.begin(), text.end(), IsLetter)) kinds.push_back(Slip::Letter);
+    return kinds;
+}
+
+std::string Slipped(std::string_view term, Slip kind, std::mt19937_64& rng) {
+    if (kind == Slip::Accents) return WithoutAccents(term);
+    std::u32string text = Decode(term);
+    if (kind == Slip::Case) {
+        // The first cased letter in the other case: "Der Hund", "deutschland".
+        for (char32_t& c : text) {
+            if (!IsCased(c)) continue;
+            const auto upper = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+            c = c == upper ? static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))) : upper;
+            break;
+        }
+        return Encode(text);
+    }
+    std::vector<std::size_t> letters;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsLetter(text[i])) letters.push_back(i);
+    }
+    if (letters.empty()) return std::string(term);
+    // Neighbouring letters that a swap changes.
+    std::vector<std::size_t> swaps;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (IsLetter(text[i]) && IsLetter(text[i + 1]) && BaseOf(text[i]) != BaseOf(text[i + 1])) {
+            swaps.push_back(i);
+        }
+    }
+    const std::size_t at = letters[Pick(letters.size(), rng)];
+    switch (Pick(swaps.empty() ? 3 : 4, rng)) {
+        case 0:  // a letter added after this one
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                        OtherLetter(text[at], rng));
+            break;
+        case 1:  // missing
+            text.erase(text.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        case 2:  // wrong
+            text[at] = OtherLetter(text[at], rng);
+            break;
+        default: {  // two neighbours swapped
+            const std::size_t i = swaps[Pick(swaps.size(), rng)];
+            std::swap(text[i], text[i + 1]);
+        }
+    }
+    return Encode(text);
+}
+
+std::string Typist::Type(std::string_view term, bool recalled) {
+    if (!recalled) return {};
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= kSlipRate)
+        return std::string(term);
+    const std::vector<Slip> kinds = SlipsOf(term);
+    if (kinds.empty()) return std::string(term);
+    return Slipped(term, kinds[Pick(kinds.size(), rng_)], rng_);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Fsrs.h"
@@ -94,4 +96,35 @@ private:
     std::vector<std::int64_t> lastDay_;  // local day of the last answer
     std::vector<int> queue_;
     std::size_t next_ = 0;
+};
+
+// The simulated words' real terms: a vocabulary list kept as a fixture file,
+// one pair a line, the first term, a tab, the second; "#" starts a comment.
+struct TermPair {
+    std::string first, second;
+};
+// Throws std::runtime_error when the file cannot be read or a line is not a pair.
+std::vector<TermPair> LoadVocabulary(const std::string& path);
+
+// A learner who recalled a word may still type it with a near-miss: the case
+// of a letter, the accents left out, or one letter added, missing, wrong or
+// swapped with its neighbour.
+enum class Slip { Case, Accents, Letter };
+// The kinds of slip a term allows: case where it has a cased letter, accents
+// where it has any, a letter slip where it has a letter.
+std::vector<Slip> SlipsOf(std::string_view term);
+// `term` typed with a slip of `kind`, which it must allow.
+std::string Slipped(std::string_view term, Slip kind, std::mt19937_64& rng);
+
+// What a learner types: nothing for a word not recalled; a recalled word as it
+// is, or with probability kSlipRate with a near-miss whose kind is drawn, each
+// equally likely, among those the term allows.
+class Typist {
+public:
+    static constexpr double kSlipRate = 0.08;
+    explicit Typist(std::uint64_t seed) : rng_(seed) {}
+    std::string Type(std::string_view term, bool recalled);
+
+private:
+    std::mt19937_64 rng_;
 };

@@ -4,11 +4,22 @@
 // same budget of answers and the same seeds. 1,000 words asked in one direction,
 // 30 days, each day at 18:00 sixty answers of ten seconds each.
 //
+// The words have real terms, drawn for each seed from a French-German
+// vocabulary (bench/fixtures): the learner is shown the French term and types
+// the German one. A word recalled is typed right, or with probability 0.08
+// with a near-miss (case, accents or one slip, equally likely); a word not
+// recalled is left blank. The quizzes and Leitner boxes judge exactly, as the
+// quiz's check step does; the revision is run twice, once judging exactly and
+// once with the revision's own judge (memory/Judge), whose near verdict is
+// the grade Hard and counts right. What the learner recalled is a success of
+// its true memory whatever was typed.
+//
 // Prints, for each world and way, the words known at the end of day 30 (true
 // recall >= 0.9), the sum of true recall then, and that sum at the end of each
 // of days 1 to 30 averaged, as the mean and the spread over the seeds; then
-// the targets (known on day 30 at least 1.2 x the uniform draw's in world A,
-// 2 x in world B), and exits non-zero when one is missed.
+// the targets (known on day 30: the revision with its judge at least 1.2 x the
+// uniform draw's in world A and 2 x in world B, and at least 1.1 x the
+// revision judging exactly in world A), and exits non-zero when one is missed.
 //
 //   learning_sim [--seeds N] [--new-per-day N]
 // --new-per-day sets the revision's daily allowance of new words (20, the
@@ -24,12 +35,15 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cards.h"
 #include "Clock.h"
 #include "Fsrs.h"
+#include "Judge.h"
 #include "LearningWorlds.h"
 #include "Session.h"
 #include "ui/Unit1.h"
@@ -46,40 +60,69 @@ constexpr int kNewPerDay = 20;            // the default of "Nouveaux mots par j
 constexpr double kKnown = 0.9;
 constexpr int kDefaultSeeds = 20;
 const char* const kList = "simulation";
+constexpr double kUniformTarget[] = {1.2, 2.0};  // worlds A and B
+constexpr double kJudgeTargetA = 1.1;            // the judge against exact judging, world A
+
+// The real terms the simulated words take, for each seed a draw of kWords.
+std::vector<TermPair> vocabulary;
 
 // The time the memory layer reads: the simulated moment.
 std::int64_t simulatedNow = 0;
 
-// The learner at work on one day: each question takes ten seconds, is answered
-// right with the true recall probability of that moment, and is followed by the
+// The learner at work on one day: each question takes ten seconds, is recalled
+// with the true recall probability of that moment, typed, and followed by the
 // right term; the day ends after sixty answers or when the way has nothing left.
 class Desk {
 public:
-    Desk(Learner& learner, std::uint64_t seed) : learner_(learner), rng_(seed) {}
+    Desk(Learner& learner, const std::vector<TermPair>& words, std::uint64_t seed,
+         std::uint64_t typistSeed)
+        : learner_(learner), words_(words), rng_(seed), typist_(typistSeed) {}
     void StartDay(std::int64_t ms) {
         simulatedNow = ms;
         left_ = kAnswersPerDay;
     }
     bool Open() const { return left_ > 0; }
-    bool Ask(int word) {
+    // What the learner typed for `word`.
+    std::string Ask(int word) {
         simulatedNow += kAnswerMs;
-        const bool correct =
+        const bool recalled =
             std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < learner_.Recall(word, NowMs());
-        learner_.Answer(word, correct, NowMs());
+        learner_.Answer(word, recalled, NowMs());
         --left_;
-        ++answers_;
-        right_ += correct;
-        return correct;
+        return typist_.Type(words_[word].second, recalled);
     }
+    // The verdict the way gave the answer.
+    void Judged(Verdict verdict) {
+        ++answers_;
+        right_ += verdict != Verdict::Wrong;
+        near_ += verdict == Verdict::Near;
+    }
+    const std::vector<TermPair>& Words() const { return words_; }
     long Answers() const { return answers_; }
     long Right() const { return right_; }
+    long Near() const { return near_; }
 
 private:
     Learner& learner_;
+    const std::vector<TermPair>& words_;
     std::mt19937_64 rng_;
+    Typist typist_;
     int left_ = 0;
-    long answers_ = 0, right_ = 0;
+    long answers_ = 0, right_ = 0, near_ = 0;
 };
+
+// The quiz's check step: the typed text and the term, without their blanks
+// at either end, the same bytes.
+Verdict ExactVerdict(std::string_view typed, std::string_view term) {
+    return TrimAnswer(typed) == TrimAnswer(term) ? Verdict::Right : Verdict::Wrong;
+}
+
+// The answer to `word`, asked at the desk and judged exactly.
+bool AskExactly(Desk& desk, int word) {
+    const Verdict verdict = ExactVerdict(desk.Ask(word), desk.Words()[word].second);
+    desk.Judged(verdict);
+    return verdict == Verdict::Right;
+}
 
 class Way {
 public:
@@ -97,7 +140,7 @@ public:
         for (int quiz = 0; quiz < kSessionsPerDay; ++quiz) {
             for (const int position : DrawQuiz(kWords, kQuestionsPerSession, engine_)) {
                 if (!desk.Open()) return;
-                desk.Ask(position);
+                AskExactly(desk, position);
             }
         }
     }
@@ -111,7 +154,7 @@ public:
     LeitnerWay() : boxes_(kWords, kNewPerDay) {}
     void Day(Desk& desk) override {
         boxes_.StartDay(LocalDayNumber(NowMs()));
-        while (!boxes_.Done() && desk.Open()) boxes_.Answer(desk.Ask(boxes_.Current()));
+        while (!boxes_.Done() && desk.Open()) boxes_.Answer(AskExactly(desk, boxes_.Current()));
     }
 
 private:
@@ -125,11 +168,12 @@ std::string KeyOf(int word) {
 }
 
 // "Révision": each session planned by the memory layer from the cards as
-// they stand, worked through its session rules, each answer folded into its
-// card as the database records it.
+// they stand, worked through its session rules, each answer judged (exactly,
+// or by the revision's judge over the list's terms) and folded into its card
+// as the database records it.
 class RevisionWay : public Way {
 public:
-    explicit RevisionWay(int newPerDay)
+    RevisionWay(int newPerDay, const std::vector<TermPair>& words, bool teachersJudge)
         : newPerDay_(newPerDay), cards_(kWords), firstDay_(kWords, -1) {
         for (int w = 0; w < kWords; ++w) keys_.push_back(KeyOf(w));
         // The learners study one direction; the revision plans both. The other
@@ -138,6 +182,15 @@ public:
         for (const std::string& key : keys_) {
             otherDirection_.push_back(Card{kList, key, kAskFirst, kMaxStability, 5.0, 0,
                                            std::numeric_limits<std::int64_t>::max(), 1, 0});
+        }
+        if (teachersJudge) {
+            // Asked for the second term, shown the first.
+            std::vector<std::string_view> answers, questions;
+            for (const TermPair& pair : words) {
+                answers.push_back(pair.second);
+                questions.push_back(pair.first);
+            }
+            judge_.emplace(std::move(answers), std::move(questions));
         }
     }
 
@@ -166,13 +219,18 @@ public:
                 }
                 const int word = std::atoi(question.key.c_str() + 3);
                 const std::int64_t shown = NowMs();
-                const bool correct = desk.Ask(word);
+                const std::string typed = desk.Ask(word);
+                const Verdict verdict =
+                    judge_ ? judge_->Judge(static_cast<std::size_t>(word), typed).verdict
+                           : ExactVerdict(typed, desk.Words()[word].second);
+                desk.Judged(verdict);
+                const bool correct = verdict != Verdict::Wrong;
                 const Review review{.time_ms = NowMs(),
                                     .list = kList,
                                     .key = question.key,
                                     .direction = question.direction,
                                     .correct = correct,
-                                    .rating = RatingFor(correct),
+                                    .rating = static_cast<int>(RatingOf(verdict)),
                                     .duration_ms = NowMs() - shown,
                                     .mode = kModeRevision};
                 if (!cards_[word]) firstDay_[word] = LocalDayNumber(review.time_ms);
@@ -188,14 +246,18 @@ private:
     std::vector<std::optional<Card>> cards_;  // of the direction studied, by word
     std::vector<Card> otherDirection_;
     std::vector<std::int64_t> firstDay_;  // local day of each word's first answer
+    std::optional<TAnswerJudge> judge_;   // none: exact judging
 };
 
-enum class WayId { Uniform, Leitner, Revision };
+enum class WayId { Uniform, Leitner, RevisionExact, Revision };
+constexpr WayId kWays[] = {WayId::Uniform, WayId::Leitner, WayId::RevisionExact, WayId::Revision};
 const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)",
-                                 "Leitner (7 boxes, 20 new a day)", "Revision (3 sessions of 20)"};
+                                 "Leitner (7 boxes, 20 new a day)", "Revision, judged exactly",
+                                 "Revision, judged by its judge"};
 
 struct Outcome {
-    double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0, rightShare = 0;
+    double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0, rightShare = 0,
+           nearShare = 0;
 };
 
 std::unique_ptr<Learner> DrawLearner(char world, std::uint64_t seed) {
@@ -209,11 +271,17 @@ std::int64_t Day1 = 0;  // local day number of the first day
 
 Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
     std::unique_ptr<Learner> learner = DrawLearner(world, seed);
-    // The same answer stream for every way, so that the ways differ only in
-    // what they ask.
+    // The same words and the same answer stream for every way, so that the
+    // ways differ only in what they ask and how they judge.
+    std::seed_seq wordSeq{static_cast<unsigned>(seed), static_cast<unsigned>(world), 3u};
+    std::mt19937_64 wordRng(wordSeq);
+    std::vector<TermPair> words = vocabulary;
+    std::shuffle(words.begin(), words.end(), wordRng);
+    words.resize(kWords);
     std::seed_seq answerSeq{static_cast<unsigned>(seed), static_cast<unsigned>(world), 2u};
     std::mt19937_64 answerSeed(answerSeq);
-    Desk desk(*learner, answerSeed());
+    const std::uint64_t recallSeed = answerSeed();
+    Desk desk(*learner, words, recallSeed, answerSeed());
     std::unique_ptr<Way> way;
     switch (wayId) {
         case WayId::Uniform:
@@ -222,8 +290,11 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
         case WayId::Leitner:
             way = std::make_unique<LeitnerWay>();
             break;
+        case WayId::RevisionExact:
+            way = std::make_unique<RevisionWay>(newPerDay, words, false);
+            break;
         case WayId::Revision:
-            way = std::make_unique<RevisionWay>(newPerDay);
+            way = std::make_unique<RevisionWay>(newPerDay, words, true);
             break;
     }
     Outcome out;
@@ -249,6 +320,7 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
     }
     out.answersPerDay = static_cast<double>(desk.Answers()) / kDays;
     out.rightShare = static_cast<double>(desk.Right()) / static_cast<double>(desk.Answers());
+    out.nearShare = static_cast<double>(desk.Near()) / static_cast<double>(desk.Answers());
     return out;
 }
 
@@ -310,13 +382,26 @@ int main(int argc, char** argv) {
     ::tzset();
     SetClockForTesting([] { return simulatedNow; });
     Day1 = 20458;  // Monday 5 January 2026
+    try {
+        vocabulary = LoadVocabulary(MNEMOVA_VOCABULARY);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    if (vocabulary.size() < static_cast<std::size_t>(kWords)) {
+        std::fprintf(stderr, "%s: %zu pairs, %d needed\n", MNEMOVA_VOCABULARY, vocabulary.size(),
+                     kWords);
+        return 2;
+    }
     std::printf(
-        "%d words in one direction, %d days, at 18:00 each day %d answers of %lld s; %d seeds; "
-        "measured at "
-        "the end of each day\n",
-        kWords, kDays, kAnswersPerDay, static_cast<long long>(kAnswerMs / 1000), seeds);
+        "%d words in one direction, real terms drawn from %zu French-German pairs, %d days, at "
+        "18:00 each day %d answers of %lld s; a recalled word typed with a near-miss with "
+        "probability %.2f; %d seeds; measured at the end of each day\n",
+        kWords, vocabulary.size(), kDays, kAnswersPerDay, static_cast<long long>(kAnswerMs / 1000),
+        Typist::kSlipRate, seeds);
     if (newPerDay != kNewPerDay) std::printf("revision: %d new words a day\n", newPerDay);
 
+    constexpr int kWayCount = static_cast<int>(std::size(kWays));
     bool allMet = true;
     for (const char world : {'A', 'B'}) {
         std::printf("\nworld %c: %s\n", world,
@@ -326,10 +411,10 @@ int main(int argc, char** argv) {
                                    "delta ~ N(0, 0.7^2)");
         std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)",
                     "known day 30", "recall day 30", "mean recall 1-30", "words seen",
-                    "answers/day  right");
-        Spread known[3], sum30[3], meanSum[3];
-        for (const WayId id : {WayId::Uniform, WayId::Leitner, WayId::Revision}) {
-            std::vector<double> k, s, m, n, a, g;
+                    "answers/day  right  near");
+        Spread known[kWayCount], sum30[kWayCount], meanSum[kWayCount];
+        for (const WayId id : kWays) {
+            std::vector<double> k, s, m, n, a, g, h;
             for (int seed = 1; seed <= seeds; ++seed) {
                 const Outcome o = Run(world, id, static_cast<std::uint64_t>(seed), newPerDay);
                 k.push_back(o.known30);
@@ -338,28 +423,41 @@ int main(int argc, char** argv) {
                 n.push_back(o.seen30);
                 a.push_back(o.answersPerDay);
                 g.push_back(o.rightShare);
+                h.push_back(o.nearShare);
             }
             const int i = static_cast<int>(id);
             known[i] = SpreadOf(k);
             sum30[i] = SpreadOf(s);
             meanSum[i] = SpreadOf(m);
-            std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f       %3.0f %%\n", kWayNames[i],
-                        Cell(known[i]).c_str(), Cell(sum30[i]).c_str(), Cell(meanSum[i]).c_str(),
-                        SpreadOf(n).mean, SpreadOf(a).mean, 100 * SpreadOf(g).mean);
+            std::printf("%-34s %-15s %-15s %-17s %6.1f     %5.1f       %3.0f %%  %4.1f %%\n",
+                        kWayNames[i], Cell(known[i]).c_str(), Cell(sum30[i]).c_str(),
+                        Cell(meanSum[i]).c_str(), SpreadOf(n).mean, SpreadOf(a).mean,
+                        100 * SpreadOf(g).mean, 100 * SpreadOf(h).mean);
         }
         const int u = static_cast<int>(WayId::Uniform), l = static_cast<int>(WayId::Leitner),
-                  r = static_cast<int>(WayId::Revision);
+                  x = static_cast<int>(WayId::RevisionExact), r = static_cast<int>(WayId::Revision);
         std::printf("revision / uniform: known %s, recall day 30 %s, mean recall %s\n",
                     Ratio(known[r], known[u]).c_str(), Ratio(sum30[r], sum30[u]).c_str(),
                     Ratio(meanSum[r], meanSum[u]).c_str());
         std::printf("revision / Leitner: known %s, recall day 30 %s, mean recall %s\n",
                     Ratio(known[r], known[l]).c_str(), Ratio(sum30[r], sum30[l]).c_str(),
                     Ratio(meanSum[r], meanSum[l]).c_str());
-        const double target = world == 'A' ? 1.2 : 2.0;
+        std::printf("its judge / exact judging: known %s, recall day 30 %s, mean recall %s\n",
+                    Ratio(known[r], known[x]).c_str(), Ratio(sum30[r], sum30[x]).c_str(),
+                    Ratio(meanSum[r], meanSum[x]).c_str());
+        const double target = kUniformTarget[world == 'A' ? 0 : 1];
         const bool met = known[r].mean > 0 && known[r].mean >= target * known[u].mean;
         allMet = allMet && met;
-        std::printf("%-40s %8s   (target >= %.1f)  %s\n", "known day 30, revision / uniform",
+        std::printf("%-46s %8s   (target >= %.1f)  %s\n", "known day 30, revision / uniform",
                     Ratio(known[r], known[u]).c_str(), target, met ? "ok" : "MISSED");
+        if (world == 'A') {
+            const bool judgeMet =
+                known[r].mean >= kJudgeTargetA * known[x].mean && known[r].mean > 0;
+            allMet = allMet && judgeMet;
+            std::printf(
+                "%-46s %8s   (target >= %.1f)  %s\n", "known day 30, its judge / exact judging",
+                Ratio(known[r], known[x]).c_str(), kJudgeTargetA, judgeMet ? "ok" : "MISSED");
+        }
     }
     return allMet ? 0 : 1;
 }

@@ -6,8 +6,10 @@
 // cards: the list's cards read and the session planned, against the floor of
 // a quiz start (the list's bytes written and flushed twice, read once:
 // bench/window_bench's floor); bench/revision_bench holds the revision's
-// target through the window. Prints the ratios and fails when the answer's
-// target is missed.
+// target through the window. And, for the record too, what the revision's
+// judge costs on such a list: its first wrong answer and first near-miss of a
+// session, which build its two indexes, and an answer after them. Prints the
+// ratios and fails when the answer's target is missed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -25,6 +27,7 @@
 
 #include "Clock.h"
 #include "FichierGest.h"
+#include "Judge.h"
 #include "MemoryDb.h"
 #include "RawFile.h"
 #include "Session.h"
@@ -197,8 +200,50 @@ void BM_PlanSessionAgainstQuizStartFloor(benchmark::State& state) {
     state.counters["progress_ms"] = progressMs;
 }
 
+double indexesMs = 0, judgedUs = 0;
+
+// A session's judge over the list's 100,000 entries: a right answer, then a
+// wrong one (the shared questions' index built), then a near-miss (the
+// guard's), timed together; then a mix of answers as a session goes on. The
+// median of each.
+void BM_JudgeOnTheList(benchmark::State& state) {
+    std::mt19937 rng(11);
+    std::vector<std::string> answers;
+    for (int i = 0; i < kEntries; ++i) answers.push_back(Word(rng) + " " + Word(rng));
+    const std::vector<std::string_view> answerViews(answers.begin(), answers.end());
+    const std::vector<std::string_view> questionViews(keys.begin(), keys.end());
+    std::vector<double> firsts, laters;
+    for (auto _ : state) {
+        TAnswerJudge judge(answerViews, questionViews);
+        const std::size_t entry = rng() % answers.size();
+        std::string slip = answers[entry];
+        slip.erase(slip.size() / 2, 1);
+        const auto t0 = Clock::now();
+        const bool ok = judge.Judge(entry, answers[entry]).verdict == Verdict::Right &&
+                        judge.Judge(entry, "rien de tel").verdict == Verdict::Wrong &&
+                        judge.Judge(entry, slip).verdict != Verdict::Right;
+        const auto t1 = Clock::now();
+        for (int i = 0; i < 30; ++i) {
+            const std::size_t e = rng() % answers.size();
+            const std::string& term = answers[e];
+            judge.Judge(e, i % 3 == 0 ? term : i % 3 == 1 ? term.substr(1) : std::string("rien"));
+        }
+        const auto t2 = Clock::now();
+        if (!ok) state.SkipWithError("the judge's verdicts are not the expected ones");
+        firsts.push_back(Micros(t1 - t0) / 1000);
+        laters.push_back(Micros(t2 - t1) / 30);
+    }
+    std::sort(firsts.begin(), firsts.end());
+    std::sort(laters.begin(), laters.end());
+    indexesMs = firsts[firsts.size() / 2];
+    judgedUs = laters[laters.size() / 2];
+    state.counters["first_answers_ms"] = indexesMs;
+    state.counters["answer_us"] = judgedUs;
+}
+
 BENCHMARK(BM_RecordAnswerAgainstRawAppend)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(kAnswers);
 BENCHMARK(BM_PlanSessionAgainstQuizStartFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPlans);
+BENCHMARK(BM_JudgeOnTheList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPlans);
 
 }  // namespace
 
@@ -226,6 +271,13 @@ int main(int argc, char** argv) {
         std::printf("%-40s %6.2f\n", "plan / quiz start floor", planMs / loadMs);
         std::printf("both directions' counts and forecasts %.1f ms, %.2f x the floor\n", progressMs,
                     progressMs / loadMs);
+    }
+    if (indexesMs > 0) {
+        // For the record: the window's own benchmark holds the check step's target.
+        std::printf("judge on %d entries: first answers of a session (its indexes built) %.1f ms, "
+                    "an answer after them %.1f us\n",
+                    kEntries, indexesMs, judgedUs);
+        if (answerUs > 0) std::printf("%-40s %6.2f\n", "an answer judged / recorded", judgedUs / answerUs);
     }
     return pass ? 0 : 1;
 }

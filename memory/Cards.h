@@ -34,7 +34,7 @@ struct Review {
     std::string list, key;
     int direction = kAskSecond;
     bool correct = false;
-    int rating = 1;  // 1 (Again) or 3 (Good)
+    int rating = 1;  // 1 (Again), 2 (Hard: a near-miss in a revision) or 3 (Good)
     std::int64_t duration_ms = 0;
     int mode = kModeRevision;
     bool operator==(const Review&) const = default;

@@ -1,12 +1,20 @@
 // The simulated learners and the Leitner boxes of the learning simulation,
-// against their formulas and rules worked out by hand.
+// against their formulas and rules worked out by hand; the real terms the
+// learners type and the near-misses they type them with, as the revision's
+// judge sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "Judge.h"
 #include "LearningWorlds.h"
 
 namespace {
@@ -135,6 +143,99 @@ TEST_F(LearningWorlds, LeitnerAsksDueWordsMostOverdueFirstThenNewOnes) {
         day += 60;
     }
     EXPECT_EQ(one.Grade(0), 7);
+}
+
+const std::vector<TermPair>& Vocabulary() {
+    static const std::vector<TermPair> pairs = LoadVocabulary(MNEMOVA_VOCABULARY);
+    return pairs;
+}
+
+TEST(Typist, TheVocabularyIsARealListWithAccentsAndCase) {
+    const std::vector<TermPair>& pairs = Vocabulary();
+    ASSERT_GE(pairs.size(), 1000u);
+    std::set<std::string> firsts;
+    int accents = 0, sharp = 0, capitals = 0;
+    for (const TermPair& p : pairs) {
+        EXPECT_TRUE(firsts.insert(p.first).second) << "twice: " << p.first;
+        EXPECT_FALSE(p.second.empty()) << p.first;
+        accents += WithoutAccents(p.second) != p.second;
+        sharp += p.second.find("ß") != std::string::npos;
+        capitals += std::any_of(p.second.begin(), p.second.end(),
+                                [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+    }
+    // German umlauts, ß and capitalised nouns, as in a real list.
+    EXPECT_GE(accents, 100);
+    EXPECT_GE(sharp, 10);
+    EXPECT_GE(capitals, 500);
+    const TermPair hund = *std::find_if(pairs.begin(), pairs.end(),
+                                        [](const TermPair& p) { return p.first == "le chien"; });
+    EXPECT_EQ(hund.second, "der Hund");
+    EXPECT_THROW(LoadVocabulary("no such file.tsv"), std::runtime_error);
+}
+
+// Every term of the list typed with each slip it allows, judged by the
+// revision's judge: never right; case and accents always near of their kind;
+// a letter slip near wherever the judge's rule for slips applies to the
+// whole term (one alternative, no optional part, four letters or more).
+TEST(Typist, EachSlipIsTheNearMissTheJudgeSeesOnEveryTermOfTheList) {
+    std::mt19937_64 rng(7);
+    int letterSlips = 0, letterNear = 0;
+    for (const TermPair& p : Vocabulary()) {
+        const std::string& term = p.second;
+        for (const Slip kind : SlipsOf(term)) {
+            const std::string typed = Slipped(term, kind, rng);
+            SCOPED_TRACE(testing::Message() << "\"" << typed << "\" for \"" << term << "\"");
+            ASSERT_NE(typed, term);
+            const Judgement j = JudgeAnswer(typed, term, {});
+            EXPECT_NE(j.verdict, Verdict::Right);
+            if (kind == Slip::Case) {
+                EXPECT_EQ(j.near, NearMiss{.letterCase = true});
+            }
+            if (kind == Slip::Accents) {
+                EXPECT_EQ(j.near, NearMiss{.accents = true});
+            }
+            if (kind != Slip::Letter) continue;
+            ++letterSlips;
+            const bool plain = term.find_first_of(",;()") == std::string::npos &&
+                               term.find("ß") == std::string::npos;
+            int letters = 0;
+            for (const char c : WithoutAccents(term))
+                letters += std::isalpha(static_cast<unsigned char>(c)) != 0;
+            if (plain && letters >= 4) {
+                EXPECT_EQ(j.near, NearMiss{.slip = true});
+            }
+            letterNear += j.verdict == Verdict::Near;
+        }
+    }
+    EXPECT_GT(letterSlips, 1000);
+    // Short words, alternatives and ß leave some letter slips wrong, not many.
+    EXPECT_GT(letterNear, letterSlips * 8 / 10);
+}
+
+TEST(Typist, RecalledWordsSlipAtTheRateWithEachAllowedKindAlike) {
+    Typist typist(11);
+    EXPECT_EQ(typist.Type("das Mädchen", false), "");
+    // "das Mädchen" allows all three kinds; "vier" case and letters only.
+    std::array<int, 3> kinds{};
+    int slips = 0;
+    constexpr int kDraws = 30000;
+    for (int i = 0; i < kDraws; ++i) {
+        const std::string typed = typist.Type("das Mädchen", true);
+        if (typed == "das Mädchen") continue;
+        ++slips;
+        const NearMiss near = JudgeAnswer(typed, "das Mädchen", {}).near;
+        ++kinds[near.letterCase ? 0 : near.accents ? 1 : 2];
+        EXPECT_EQ(near.letterCase + near.accents + near.slip, 1) << typed;
+    }
+    // 0.08 of 30,000 is 2,400 with a spread of 47.
+    EXPECT_NEAR(slips, 2400, 200);
+    for (const int n : kinds) EXPECT_NEAR(n, slips / 3, 150);
+    int accentSlips = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string typed = typist.Type("vier", true);
+        accentSlips += typed != "vier" && JudgeAnswer(typed, "vier", {}).near.accents;
+    }
+    EXPECT_EQ(accentSlips, 0);
 }
 
 }  // namespace

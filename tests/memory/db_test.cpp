@@ -108,6 +108,12 @@ protected:
             db.RecordAnswer(Answer("allemand", "Haus", kAskSecond, day != 6, LocalMs(2026, 12, 1 + day, 20)));
         }
         db.RecordAnswer(Answer("anglais", "chat", kAskSecond, false, LocalMs(2026, 12, 5, 8)));
+        // Near-misses, recorded right with the grade Hard, one the same day as a wrong answer.
+        for (const std::int64_t t : {LocalMs(2026, 12, 3, 21), LocalMs(2026, 12, 7, 21)}) {
+            Review near = Answer("allemand", "Haus", kAskSecond, true, t);
+            near.rating = static_cast<int>(Rating::Hard);
+            db.RecordAnswer(near);
+        }
     }
 };
 

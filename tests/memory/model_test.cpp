@@ -9,6 +9,7 @@
 
 #include "Cards.h"
 #include "Fsrs.h"
+#include "Judge.h"
 #include "Zone.h"
 
 namespace {
@@ -73,6 +74,16 @@ const std::vector<Sequence> kSequences = {
     // Same day: S' = 0.212 e^(0.5425 (-2 + 0.0912)) 0.212^-0.0658 = 0.083357;
     // D' = 0.001 (-4.771631) + 0.999 (6.4133 + 6.0388 * 3.5867 / 9) = 8.806304.
     {"Again, Again the same day", {{0, Rating::Again}, {0, Rating::Again}}, 0.083357, 8.806304, 1},
+    // A near-miss is Hard. First answer: S = w1 = 1.2931, D0(Hard) = 6.4133 - e^0.8334 + 1 = 5.112171;
+    // interval round(1.2931) = 1.
+    {"Hard", {{0, Rating::Hard}}, 1.2931, 5.112171, 1},
+    // R(2, 2.3065) = 0.909493 as above; the recall formula with the Hard penalty w15:
+    // S' = 2.3065 (1 + 6.502586 * 8.881896 * 0.870025 * 0.074702 * 0.6014) = 2.3065 * 3.257455 = 7.513320;
+    // D' = 0.001 (-4.771631) + 0.999 (2.118104 + 3.0194 * 7.881896 / 9) = 4.752858; interval round(7.513) = 8.
+    {"Good, Hard two days later", {{0, Rating::Good}, {2, Rating::Hard}}, 7.513320, 4.752858, 8},
+    // Same day: S' = 0.212 e^(0.5425 (-1 + 0.0912)) 0.212^-0.0658 = 0.212 * 0.610777 * 1.107458 = 0.143399,
+    // not held at S as Good is; D' = 0.001 (-4.771631) + 0.999 (6.4133 + 3.0194 * 3.5867 / 9) = 7.604210.
+    {"Again, Hard the same day", {{0, Rating::Again}, {0, Rating::Hard}}, 0.143399, 7.604210, 1},
 };
 
 TEST(Model, StatesAfterSequencesOfGradesMatchTheHandWorkedTable) {
@@ -155,6 +166,25 @@ TEST_F(LocalDays, ACardIsTheFoldOfItsAnswersAndIsDueAtALocalMidnight) {
                      NextState({second.stability, second.difficulty}, 0, Rating::Again, P).stability);
     // Due from the answer's own day.
     EXPECT_EQ(third.due_ms, LocalMs(2026, 12, 17 + NextIntervalDays(third.stability, P)));
+}
+
+TEST_F(LocalDays, ANearMissFoldsAsHardAndCountsNoLapse) {
+    Review r;
+    r.list = "allemand";
+    r.key = "Haus";
+    r.time_ms = LocalMs(2026, 12, 17, 10);
+    r.correct = true;
+    r.rating = RatingFor(true);
+    const Card first = ApplyReview(std::nullopt, r);
+    // Two local days later, "haus" for "Haus": near, Hard, counted right.
+    r.time_ms = LocalMs(2026, 12, 19, 10);
+    r.rating = static_cast<int>(RatingOf(JudgeAnswer("haus", "Haus", {}).verdict));
+    EXPECT_EQ(r.rating, 2);
+    const Card second = ApplyReview(first, r);
+    EXPECT_NEAR(second.stability, 7.513320, 5e-6);  // the table's "Good, Hard two days later"
+    EXPECT_NEAR(second.difficulty, 4.752858, 5e-6);
+    EXPECT_EQ(second.lapses, 0);
+    EXPECT_EQ(second.due_ms, LocalMs(2026, 12, 27));
 }
 
 }  // namespace
