@@ -464,36 +464,6 @@ private:
 
 // ---- Encodings ----
 
-// Writes the UTF-8 of Windows-1252 `bytes` at `out`; returns its end.
-char* PutCp1252(char* out, std::string_view bytes) {
-    for (const char b : bytes) {
-        const auto& form = cp1252::kUtf8Forms[static_cast<unsigned char>(b)];
-        for (int k = 0; k < form[0]; ++k)
-            *out++ = static_cast<char>(form[static_cast<std::size_t>(k) + 1]);
-    }
-    return out;
-}
-
-std::size_t Cp1252Size(std::string_view bytes) {
-    std::size_t size = 0;
-    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
-    return size;
-}
-
-void AppendCp1252(std::string& out, std::string_view bytes) {
-    const std::size_t at = out.size();
-    out.resize(at + Cp1252Size(bytes));
-    PutCp1252(out.data() + at, bytes);
-}
-
-std::string FromCp1252(std::string_view bytes) {
-    // Sized exactly from the table before decoding: a spreadsheet of some
-    // megabytes would otherwise take three times its size in memory first.
-    std::string text(Cp1252Size(bytes), '\0');
-    PutCp1252(text.data(), bytes);
-    return text;
-}
-
 // UTF-16 without a BOM: text files hold no zero bytes, but the ASCII of a
 // UTF-16 file (line ends and separators at least) has one in every unit, all
 // on the same side. Its line ends are whole units, and its first line holds
@@ -596,7 +566,7 @@ std::string DecodeText(std::string_view bytes, TEncoding& encoding,
     if (utf::IsValidUtf8(bytes)) return std::string(bytes);
     if (auto mixed = DecodeMixed(bytes, bom, windowsLines)) return std::move(*mixed);
     encoding = TEncoding::Windows1252;
-    return FromCp1252(bytes);
+    return Cp1252ToUtf8(bytes);
 }
 
 bool LooksLikeXml(std::string_view text) {
