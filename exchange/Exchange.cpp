@@ -20,8 +20,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "AnkiHeader.h"
+#include "Ascii.h"
 #include "Cp1252.h"
-#include "Html.h"
+#include "DelimitedRecords.h"
 #include "Kvtml.h"
 #include "ListNames.h"
 #include "SysFile.h"
@@ -29,181 +31,6 @@
 
 namespace exchange {
 namespace {
-
-constexpr std::array<char, 3> kSeparators = {'\t', ';', ','};
-
-// ---- Records of delimited text (RFC 4180) ----
-
-struct TRecord {
-    int line = 0;
-    std::vector<std::string> fields;
-    bool unterminated = false;  // a quote opened and never closed
-};
-
-// Reads records one at a time, counting lines as a text editor does: CRLF,
-// LF and CR each end one, also inside a quoted field.
-class TRecordReader {
-public:
-    TRecordReader(std::string_view text, char separator, int firstLine)
-        : text_(text), sep_(separator), line_(firstLine) {}
-
-    int Line() const { return line_; }
-    bool AtEnd() const { return pos_ >= text_.size(); }
-
-    bool Next(TRecord& rec) {
-        if (AtEnd()) return false;
-        rec.line = line_;
-        rec.fields.clear();
-        rec.unterminated = false;
-        for (;;) {
-            std::string field;
-            if (pos_ < text_.size() && text_[pos_] == '"') {
-                ++pos_;
-                if (!ReadQuoted(field)) {
-                    rec.unterminated = true;
-                    rec.fields.push_back(std::move(field));
-                    return true;
-                }
-            }
-            // Unquoted text, or what follows a closing quote (kept, as
-            // spreadsheets do).
-            const std::size_t start = pos_;
-            while (pos_ < text_.size() && text_[pos_] != sep_ && text_[pos_] != '\r' &&
-                   text_[pos_] != '\n') {
-                ++pos_;
-            }
-            field.append(text_.substr(start, pos_ - start));
-            rec.fields.push_back(std::move(field));
-            if (pos_ < text_.size() && text_[pos_] == sep_) {
-                ++pos_;
-                continue;
-            }
-            EndLine();
-            return true;
-        }
-    }
-
-    // Skips one physical line (a header line of Anki's).
-    std::string_view SkipLine() {
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-        const std::string_view line = text_.substr(start, pos_ - start);
-        EndLine();
-        return line;
-    }
-
-    std::string_view Rest() const { return text_.substr(pos_); }
-
-private:
-    void EndLine() {
-        if (pos_ >= text_.size()) return;
-        if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-        ++pos_;
-        ++line_;
-    }
-
-    bool ReadQuoted(std::string& field) {
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c == '"') {
-                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
-                    field += '"';
-                    pos_ += 2;
-                    continue;
-                }
-                ++pos_;
-                return true;
-            }
-            if (c == '\n' || (c == '\r' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n'))) {
-                ++line_;
-            }
-            field += c;
-            ++pos_;
-        }
-        return false;
-    }
-
-    std::string_view text_;
-    char sep_;
-    std::size_t pos_ = 0;
-    int line_;
-};
-
-// The separator that most of the first lines hold outside quotes; on a tie
-// the earlier of tab, ";" and ",".
-char DetectSeparator(std::string_view text) {
-    std::array<int, 3> lines{};
-    std::array<bool, 3> onLine{};
-    bool quoted = false;
-    int seen = 0;
-    auto endLine = [&] {
-        for (std::size_t i = 0; i < 3; ++i) lines[i] += onLine[i] ? 1 : 0;
-        onLine = {};
-        ++seen;
-    };
-    for (std::size_t i = 0; i < text.size() && seen < 20; ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '\n' || c == '\r')) {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            endLine();
-        } else if (!quoted) {
-            for (std::size_t k = 0; k < 3; ++k) onLine[k] = onLine[k] || c == kSeparators[k];
-        }
-    }
-    endLine();
-    std::size_t best = 0;
-    for (std::size_t k = 1; k < 3; ++k) {
-        if (lines[k] > lines[best]) best = k;
-    }
-    return kSeparators[best];
-}
-
-bool AllEmpty(const TRecord& rec) {
-    return std::all_of(rec.fields.begin(), rec.fields.end(),
-                       [](const std::string& f) { return f.empty(); });
-}
-
-// ---- Anki's "Notes in Plain Text" ----
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-// Anki's export opens with lines "#key:value"; the keys it writes.
-bool IsAnkiHeaderLine(std::string_view line) {
-    static constexpr std::string_view kKeys[] = {
-        "#separator:",       "#html:",        "#tags:",
-        "#columns:",         "#notetype:",    "#deck:",
-        "#notetype column:", "#deck column:", "#tags column:",
-        "#guid column:"};
-    const std::string lower = Lower(line.substr(0, 20));
-    return std::any_of(std::begin(kKeys), std::end(kKeys),
-                       [&](std::string_view k) { return StartsWith(lower, k); });
-}
-
-char AnkiSeparator(std::string_view value) {
-    const std::string v = Lower(value);
-    if (v == "tab") return '\t';
-    if (v == "comma") return ',';
-    if (v == "semicolon") return ';';
-    if (v == "pipe") return '|';
-    if (v == "space") return ' ';
-    // A quote or a line end cannot separate fields.
-    if (v.size() == 1 && v.find_first_of("\"\r\n") == std::string::npos) return v[0];
-    return 0;
-}
-
-void AppendCodePoint(std::string& out, char32_t cp) { utf::Append(out, cp); }
 
 // ---- Header lines ----
 
@@ -232,31 +59,30 @@ bool IsHeaderWord(std::string_view word) {
         "estonien", "persan", "vietnamien", "hindi", "french", "english", "german", "spanish",
         "italian", "portuguese", "dutch", "greek", "russian", "polish", "czech", "swedish",
         "norwegian", "danish", "finnish", "hungarian", "romanian", "turkish", "arabic", "hebrew",
-        "chinese", "japanese", "korean", "ukrainian", "croatian", "serbian", "slovak",
-        "bulgarian", "esperanto", "icelandic", "irish", "welsh", "persian", "vietnamese",
-        "französisch", "englisch", "deutsch", "spanisch", "italienisch", "portugiesisch",
-        "niederländisch", "latein", "griechisch", "russisch", "polnisch", "tschechisch",
-        "schwedisch", "norwegisch", "dänisch", "finnisch", "ungarisch", "rumänisch", "türkisch",
-        "arabisch", "hebräisch", "chinesisch", "japanisch", "koreanisch", "ukrainisch",
-        "kroatisch", "francés", "inglés", "alemán", "español", "italiano", "portugués",
-        "neerlandés", "holandés", "latín", "griego", "ruso", "polaco", "checo", "sueco",
-        "noruego", "danés", "finlandés", "húngaro", "rumano", "turco", "árabe", "hebreo", "chino",
-        "japonés", "coreano", "ucraniano", "catalán", "português", "nederlands", "polski",
-        "русский", "ελληνικά", "українська",
+        "chinese", "japanese", "korean", "ukrainian", "croatian", "serbian", "slovak", "bulgarian",
+        "esperanto", "icelandic", "irish", "welsh", "persian", "vietnamese", "französisch",
+        "englisch", "deutsch", "spanisch", "italienisch", "portugiesisch", "niederländisch",
+        "latein", "griechisch", "russisch", "polnisch", "tschechisch", "schwedisch", "norwegisch",
+        "dänisch", "finnisch", "ungarisch", "rumänisch", "türkisch", "arabisch", "hebräisch",
+        "chinesisch", "japanisch", "koreanisch", "ukrainisch", "kroatisch", "francés", "inglés",
+        "alemán", "español", "italiano", "portugués", "neerlandés", "holandés", "latín", "griego",
+        "ruso", "polaco", "checo", "sueco", "noruego", "danés", "finlandés", "húngaro", "rumano",
+        "turco", "árabe", "hebreo", "chino", "japonés", "coreano", "ucraniano", "catalán",
+        "português", "nederlands", "polski", "русский", "ελληνικά", "українська",
         // Column titles
         "mot", "mots", "terme", "termes", "traduction", "traductions", "sens", "signification",
         "définition", "commentaire", "commentaires", "remarque", "note", "notes", "exemple",
         "exemples", "prononciation", "phonétique", "question", "réponse", "recto", "verso",
-        "vocabulaire", "expression", "phrase", "leçon", "numéro", "langue", "id", "word",
-        "words", "term", "terms", "translation", "translations", "meaning", "definition",
-        "comment", "comments", "example", "examples", "pronunciation", "phonetics", "answer",
-        "front", "back", "vocabulary", "sentence", "lesson", "number", "no", "nr", "language",
-        "native", "foreign", "source", "target", "wort", "wörter", "begriff", "übersetzung",
-        "bedeutung", "kommentar", "anmerkung", "notiz", "beispiel", "aussprache", "frage",
-        "antwort", "vorderseite", "rückseite", "vokabel", "vokabeln", "lektion", "nummer",
-        "sprache", "palabra", "palabras", "término", "traducción", "significado", "definición",
-        "comentario", "nota", "notas", "ejemplo", "pronunciación", "pregunta", "respuesta",
-        "vocabulario", "lección", "número", "idioma", "lengua"};
+        "vocabulaire", "expression", "phrase", "leçon", "numéro", "langue", "id", "word", "words",
+        "term", "terms", "translation", "translations", "meaning", "definition", "comment",
+        "comments", "example", "examples", "pronunciation", "phonetics", "answer", "front", "back",
+        "vocabulary", "sentence", "lesson", "number", "no", "nr", "language", "native", "foreign",
+        "source", "target", "wort", "wörter", "begriff", "übersetzung", "bedeutung", "kommentar",
+        "anmerkung", "notiz", "beispiel", "aussprache", "frage", "antwort", "vorderseite",
+        "rückseite", "vokabel", "vokabeln", "lektion", "nummer", "sprache", "palabra", "palabras",
+        "término", "traducción", "significado", "definición", "comentario", "nota", "notas",
+        "ejemplo", "pronunciación", "pregunta", "respuesta", "vocabulario", "lección", "número",
+        "idioma", "lengua"};
     return kWords.count(word) > 0;
 }
 
@@ -314,7 +140,7 @@ std::string CharacterText(char32_t cp) {
     std::string text = CodePointText(cp == utf::kInvalid ? 0xFFFD : cp);
     if (cp != utf::kInvalid && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
         text += " « ";
-        AppendCodePoint(text, cp);
+        utf::Append(text, cp);
         text += " »";
     }
     return text;
@@ -361,8 +187,8 @@ std::optional<TFault> FieldFault(std::string_view text) {
         ++chars;
     }
     if (chars > static_cast<std::size_t>(kMaxTermLength)) {
-        return TFault{TReason::TooLong,
-                      "de plus de 253 caractères (" + std::to_string(chars) + ")", false};
+        return TFault{TReason::TooLong, "de plus de 253 caractères (" + std::to_string(chars) + ")",
+                      false};
     }
     return std::nullopt;
 }
@@ -443,8 +269,7 @@ public:
             Report(line, "saut de ligne ou tabulation remplacé par un blanc",
                    TReason::BlankForBreak);
         }
-        r_.pairs.push_back(
-            {line, std::move(term1), std::move(f.text[1]), std::move(f.text[2])});
+        r_.pairs.push_back({line, std::move(term1), std::move(f.text[1]), std::move(f.text[2])});
         slots_[slot] = static_cast<std::uint32_t>(r_.pairs.size());
     }
 
@@ -510,8 +335,9 @@ std::optional<std::string> DecodeMixed(std::string_view bytes, bool utf8Known,
             while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
             if (!visit(start, end)) return;
             if (end == bytes.size()) return;
-            start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2
-                                                                                                : 1);
+            start =
+                end +
+                (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
         }
     };
     bool utf8 = utf8Known;
@@ -547,15 +373,15 @@ std::optional<std::string> DecodeMixed(std::string_view bytes, bool utf8Known,
 // The text as UTF-8, with the encoding it was found in.
 std::string DecodeText(std::string_view bytes, TEncoding& encoding,
                        std::vector<int>& windowsLines) {
-    if (StartsWith(bytes, "\xFF\xFE")) {
+    if (bytes.starts_with("\xFF\xFE")) {
         encoding = TEncoding::Utf16LE;
         return utf::FromUtf16(bytes.substr(2), true);
     }
-    if (StartsWith(bytes, "\xFE\xFF")) {
+    if (bytes.starts_with("\xFE\xFF")) {
         encoding = TEncoding::Utf16BE;
         return utf::FromUtf16(bytes.substr(2), false);
     }
-    const bool bom = StartsWith(bytes, "\xEF\xBB\xBF");
+    const bool bom = bytes.starts_with("\xEF\xBB\xBF");
     if (bom) bytes.remove_prefix(3);
     bool little = true;
     if (!bom && LooksLikeUtf16(bytes, little)) {
@@ -573,8 +399,8 @@ bool LooksLikeXml(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return false;
     text.remove_prefix(first);
-    return StartsWith(text, "<?xml") || StartsWith(text, "<kvtml") ||
-           StartsWith(text, "<!DOCTYPE kvtml");
+    return text.starts_with("<?xml") || text.starts_with("<kvtml") ||
+           text.starts_with("<!DOCTYPE kvtml");
 }
 
 // ---- Columns ----
@@ -597,8 +423,8 @@ TColumns SuggestColumns(const std::vector<TRow>& rows, std::size_t from, int col
     // Under a header, the column's title says whether it is an id: a list
     // exported with numbers as first terms comes back as it went.
     static const std::unordered_set<std::string_view> kIdTitles = {
-        "", "id", "#", "nr", "no", "n°", "num", "number", "numéro", "nummer", "número",
-        "lesson", "leçon", "lektion", "lección", "index", "rang"};
+        "",       "id",     "#",      "nr",    "no",      "n°",      "num",   "number", "numéro",
+        "nummer", "número", "lesson", "leçon", "lektion", "lección", "index", "rang"};
     std::vector<int> candidates;
     for (int c = 0; c < std::max(columnCount, 2) || candidates.size() < 2; ++c) {
         if (std::find(skip.begin(), skip.end(), c) == skip.end()) candidates.push_back(c);
@@ -607,13 +433,12 @@ TColumns SuggestColumns(const std::vector<TRow>& rows, std::size_t from, int col
     const auto k = static_cast<std::size_t>(first);
     const bool idTitle = from == 0 || k >= rows.front().fields.size() ||
                          kIdTitles.count(LowerLatin(rows.front().fields[k])) > 0;
-    const bool idColumn =
-        idTitle && from < rows.size() && columnCount - first >= 3 &&
-        std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
-                    [&](const TRow& row) {
-                        return k >= row.fields.size() || row.fields[k].empty() ||
-                               IsWholeNumber(row.fields[k]);
-                    });
+    const bool idColumn = idTitle && from < rows.size() && columnCount - first >= 3 &&
+                          std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
+                                      [&](const TRow& row) {
+                                          return k >= row.fields.size() || row.fields[k].empty() ||
+                                                 IsWholeNumber(row.fields[k]);
+                                      });
     if (idColumn) candidates.erase(candidates.begin());
     return {candidates[0], candidates[1], candidates.size() > 2 ? candidates[2] : -1};
 }
@@ -636,42 +461,18 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
     std::vector<int> skipColumns;  // 0-based columns that are not terms
     bool html = false;
     if (r.format == TSourceFormat::Anki) {
-        TRecordReader header(text, ',', 1);
-        for (;;) {
-            const std::string_view rest = header.Rest();
-            if (rest.empty() || rest[0] != '#' ||
-                !IsAnkiHeaderLine(rest.substr(0, rest.find_first_of("\r\n"))))
-                break;
-            const std::string_view l = header.SkipLine();
-            const std::size_t colon = l.find(':');
-            const std::string key = Lower(l.substr(1, colon - 1));
-            const std::string_view value = l.substr(colon + 1);
-            if (key == "separator") {
-                r.separator = AnkiSeparator(value);
-            } else if (key == "html") {
-                html = Lower(value) == "true";
-            } else if (key.size() > 7 && key.substr(key.size() - 7) == " column") {
-                const int col = std::atoi(std::string(value).c_str());
-                if (col > 0) skipColumns.push_back(col - 1);
-            }
-        }
-        line = header.Line();
-        text = header.Rest();
+        TAnkiHeader header = ReadAnkiHeader(text);
+        r.separator = header.separator;
+        html = header.html;
+        skipColumns = std::move(header.skipColumns);
+        line = header.line;
+        text = header.notes;
     }
     if (r.separator == 0) r.separator = DetectSeparator(text);
     const bool anki = r.format == TSourceFormat::Anki;
 
-    // Anki keeps fields as HTML; a sound is "[sound:...]" with HTML on or off.
     auto decode = [&](TRecord& rec, std::vector<bool>* media) {
-        if (!anki) return;
-        for (std::size_t c = 0; c < rec.fields.size(); ++c) {
-            THtmlText t = html ? HtmlToText(rec.fields[c]) : WithoutSounds(rec.fields[c]);
-            if (media && t.media && t.text.empty()) {
-                media->resize(rec.fields.size());
-                (*media)[c] = true;
-            }
-            rec.fields[c] = std::move(t.text);
-        }
+        if (anki) AnkiFieldsToText(rec, html, media);
     };
 
     // The first rows: what the columns hold, to suggest which ones to read.
@@ -690,10 +491,10 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
         if (!rows.empty() && !anki) {
             r.headerLine = rows.front().line;
             r.headerFound = IsHeader(rows.front().fields, o);
-            from = o.header == THeaderRule::Skip ||
-                           (o.header == THeaderRule::Detect && r.headerFound)
-                       ? 1
-                       : 0;
+            from =
+                o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound)
+                    ? 1
+                    : 0;
         }
         r.suggested = SuggestColumns(rows, from, r.columnCount, skipColumns);
         rows.resize(std::min(rows.size(), kShownRows));
@@ -727,9 +528,8 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
         media.clear();
         decode(rec, &media);
         for (std::size_t c = static_cast<std::size_t>(lastColumn) + 1; c < rec.fields.size(); ++c) {
-            if (!rec.fields[c].empty() &&
-                std::find(skipColumns.begin(), skipColumns.end(), static_cast<int>(c)) ==
-                    skipColumns.end()) {
+            if (!rec.fields[c].empty() && std::find(skipColumns.begin(), skipColumns.end(),
+                                                    static_cast<int>(c)) == skipColumns.end()) {
                 ++r.linesWithExtraColumns;
                 break;
             }
@@ -741,9 +541,12 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
                 cols[k] >= 0 && static_cast<std::size_t>(cols[k]) < media.size() &&
                 media[static_cast<std::size_t>(cols[k])];
             // The same column chosen twice gives its text twice.
-            const int earlier = k > 0 && cols[k] == cols[0] ? 0 : k > 1 && cols[k] == cols[1] ? 1 : -1;
-            f.text[static_cast<std::size_t>(k)] =
-                earlier >= 0 ? f.text[static_cast<std::size_t>(earlier)] : FieldAt(rec.fields, cols[k]);
+            const int earlier = k > 0 && cols[k] == cols[0]   ? 0
+                                : k > 1 && cols[k] == cols[1] ? 1
+                                                              : -1;
+            f.text[static_cast<std::size_t>(k)] = earlier >= 0
+                                                      ? f.text[static_cast<std::size_t>(earlier)]
+                                                      : FieldAt(rec.fields, cols[k]);
         }
         checker.Offer(rec.line, std::move(f));
     }
