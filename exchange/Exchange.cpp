@@ -1,36 +1,18 @@
 #include "Exchange.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 #include "AnkiHeader.h"
-#include "Ascii.h"
-#include "Cp1252.h"
 #include "DelimitedRecords.h"
 #include "HeaderWords.h"
 #include "Kvtml.h"
 #include "ListChecks.h"
-#include "ListNames.h"
-#include "SysFile.h"
 #include "TextDecoding.h"
-#include "Utf.h"
 
 namespace exchange {
 namespace {
@@ -89,61 +71,82 @@ std::string FieldAt(std::vector<std::string>& fields, int column) {
                : std::string();
 }
 
-void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
+// ---- Delimited text and Anki's notes ----
+
+// Where the records begin, and how Anki's header lines, if any, say to read
+// them.
+struct TRecordsAt {
+    std::string_view text;
+    int line = 1;
+    bool anki = false;
+    bool html = false;             // Anki's fields are HTML
+    std::vector<int> skipColumns;  // 0-based columns that are not terms
+};
+
+// Reads Anki's header lines; the separator is the one they name, or else the
+// one the first lines show.
+TRecordsAt ReadHeaderLines(std::string_view text, TImport& r) {
+    TRecordsAt at;
+    at.text = text;
+    at.anki = r.format == TSourceFormat::Anki;
+    if (at.anki) {
+        TAnkiHeader header = ReadAnkiHeader(text);
+        r.separator = header.separator;
+        at.html = header.html;
+        at.skipColumns = std::move(header.skipColumns);
+        at.line = header.line;
+        at.text = header.notes;
+    }
+    if (r.separator == 0) r.separator = DetectSeparator(at.text);
+    return at;
+}
+
+void FieldsToText(const TRecordsAt& at, TRecord& rec, std::vector<bool>* media) {
+    if (at.anki) AnkiFieldsToText(rec, at.html, media);
+}
+
+bool SkipsFirstRow(const TImport& r, const TImportOptions& o) {
+    return o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound);
+}
+
+// The first rows: what the columns hold, to suggest which ones to read, and
+// whether the first is a header.
+void SampleRows(const TRecordsAt& at, TImport& r, const TImportOptions& o) {
+    TRecordReader sample(at.text, r.separator, at.line);
+    TRecord rec;
+    std::vector<TRow> rows;
+    while (rows.size() < kSampleRows && sample.Next(rec)) {
+        if (rec.unterminated) break;
+        if (AllEmpty(rec)) continue;
+        FieldsToText(at, rec, nullptr);
+        r.columnCount = std::max(r.columnCount, static_cast<int>(rec.fields.size()));
+        rows.push_back({rec.line, rec.fields});
+    }
+    std::size_t from = 0;
+    if (!rows.empty() && !at.anki) {
+        r.headerLine = rows.front().line;
+        r.headerFound = IsHeader(rows.front().fields, o);
+        from = SkipsFirstRow(r, o) ? 1 : 0;
+    }
+    r.suggested = SuggestColumns(rows, from, r.columnCount, at.skipColumns);
+    rows.resize(std::min(rows.size(), kShownRows));
+    r.firstRows = std::move(rows);
+}
+
+// Offers every record's pair, in the columns chosen, to the checks.
+void ReadRecords(const TRecordsAt& at, TImport& r, const TImportOptions& o) {
     // Every record but the last ends a line: CRLF, LF or CR.
+    const std::string_view text = at.text;
     std::size_t lineEnds = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         lineEnds +=
             text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
     }
     TChecker checker(r, o, lineEnds + 1);
-    int line = 1;
-    std::vector<int> skipColumns;  // 0-based columns that are not terms
-    bool html = false;
-    if (r.format == TSourceFormat::Anki) {
-        TAnkiHeader header = ReadAnkiHeader(text);
-        r.separator = header.separator;
-        html = header.html;
-        skipColumns = std::move(header.skipColumns);
-        line = header.line;
-        text = header.notes;
-    }
-    if (r.separator == 0) r.separator = DetectSeparator(text);
-    const bool anki = r.format == TSourceFormat::Anki;
-
-    auto decode = [&](TRecord& rec, std::vector<bool>* media) {
-        if (anki) AnkiFieldsToText(rec, html, media);
-    };
-
-    // The first rows: what the columns hold, to suggest which ones to read.
-    {
-        TRecordReader sample(text, r.separator, line);
-        TRecord rec;
-        std::vector<TRow> rows;
-        while (rows.size() < kSampleRows && sample.Next(rec)) {
-            if (rec.unterminated) break;
-            if (AllEmpty(rec)) continue;
-            decode(rec, nullptr);
-            r.columnCount = std::max(r.columnCount, static_cast<int>(rec.fields.size()));
-            rows.push_back({rec.line, rec.fields});
-        }
-        std::size_t from = 0;
-        if (!rows.empty() && !anki) {
-            r.headerLine = rows.front().line;
-            r.headerFound = IsHeader(rows.front().fields, o);
-            from =
-                o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound)
-                    ? 1
-                    : 0;
-        }
-        r.suggested = SuggestColumns(rows, from, r.columnCount, skipColumns);
-        rows.resize(std::min(rows.size(), kShownRows));
-        r.firstRows = std::move(rows);
-    }
-    r.columns = o.columns.value_or(r.suggested);
     const int lastColumn = std::max({r.columns.first, r.columns.second, r.columns.comment});
+    const std::vector<int>& skipColumns = at.skipColumns;
 
-    TRecordReader reader(text, r.separator, line);
+    TRecordReader reader(text, r.separator, at.line);
     TRecord rec;
     bool first = true;
     std::vector<bool> media;
@@ -155,18 +158,16 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
             break;
         }
         if (AllEmpty(rec)) continue;
-        if (first && !anki) {
+        if (first && !at.anki) {
             first = false;
-            const bool skip =
-                o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound);
-            if (skip) {
+            if (SkipsFirstRow(r, o)) {
                 r.headerSkipped = true;
                 continue;
             }
         }
         first = false;
         media.clear();
-        decode(rec, &media);
+        FieldsToText(at, rec, &media);
         for (std::size_t c = static_cast<std::size_t>(lastColumn) + 1; c < rec.fields.size(); ++c) {
             if (!rec.fields[c].empty() && std::find(skipColumns.begin(), skipColumns.end(),
                                                     static_cast<int>(c)) == skipColumns.end()) {
@@ -190,6 +191,13 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
         }
         checker.Offer(rec.line, std::move(f));
     }
+}
+
+void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
+    const TRecordsAt at = ReadHeaderLines(text, r);
+    SampleRows(at, r, o);
+    r.columns = o.columns.value_or(r.suggested);
+    ReadRecords(at, r, o);
 }
 
 void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
@@ -229,27 +237,54 @@ TImport ReadList(std::string_view bytes, const TImportOptions& options) {
     return r;
 }
 
+namespace {
+
+// A switch with no default, so that the compiler names a reason left without
+// a title.
+std::string_view ReasonTitle(TReason kind) {
+    switch (kind) {
+        case TReason::EmptyFirst:
+            return "premier mot vide";
+        case TReason::EmptySecond:
+            return "deuxième mot vide";
+        case TReason::TooLong:
+            return "texte de plus de 253 caractères";
+        case TReason::OutsideCharset:
+            return "caractère hors de Windows-1252";
+        case TReason::MediaOnly:
+            return "image ou son seul";
+        case TReason::InList:
+            return "premier mot déjà dans la liste";
+        case TReason::Duplicate:
+            return "premier mot en double dans le fichier";
+        case TReason::Unclosed:
+            return "guillemet jamais fermé";
+        case TReason::Unreadable:
+            return "fichier illisible";
+        case TReason::CommentLeftOut:
+            return "commentaire non importé";
+        case TReason::BlankForBreak:
+            return "saut de ligne ou tabulation remplacé par un blanc";
+        case TReason::Windows1252Line:
+            return "ligne lue en Windows-1252";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::vector<TReasonCount> CountByReason(const std::vector<TLineNote>& notes) {
-    static const char* const kTitles[] = {
-        "premier mot vide",
-        "deuxième mot vide",
-        "texte de plus de 253 caractères",
-        "caractère hors de Windows-1252",
-        "image ou son seul",
-        "premier mot déjà dans la liste",
-        "premier mot en double dans le fichier",
-        "guillemet jamais fermé",
-        "fichier illisible",
-        "commentaire non importé",
-        "saut de ligne ou tabulation remplacé par un blanc",
-        "ligne lue en Windows-1252",
-    };
-    constexpr std::size_t kKinds = std::size(kTitles);
-    std::array<int, kKinds> counts{};
-    for (const auto& n : notes) ++counts[static_cast<std::size_t>(n.kind)];
+    // In the reasons' order; a handful of kinds at most.
     std::vector<TReasonCount> out;
-    for (std::size_t k = 0; k < kKinds; ++k) {
-        if (counts[k] > 0) out.push_back({static_cast<TReason>(k), kTitles[k], counts[k]});
+    for (const auto& n : notes) {
+        const auto at =
+            std::lower_bound(out.begin(), out.end(), n.kind,
+                             [](const TReasonCount& c, TReason kind) { return c.kind < kind; });
+        if (at != out.end() && at->kind == n.kind) {
+            ++at->count;
+        } else {
+            out.insert(at, {n.kind, std::string(ReasonTitle(n.kind)), 1});
+        }
     }
     return out;
 }
