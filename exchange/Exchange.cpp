@@ -1,610 +1,28 @@
 #include "Exchange.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
-#include <memory>
-#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
-#include "Cp1252.h"
-#include "Html.h"
+#include "AnkiHeader.h"
+#include "DelimitedRecords.h"
+#include "HeaderWords.h"
 #include "Kvtml.h"
-#include "ListNames.h"
-#include "SysFile.h"
-#include "Utf.h"
+#include "ListChecks.h"
+#include "TextDecoding.h"
 
 namespace exchange {
 namespace {
-
-constexpr std::array<char, 3> kSeparators = {'\t', ';', ','};
-
-// ---- Records of delimited text (RFC 4180) ----
-
-struct TRecord {
-    int line = 0;
-    std::vector<std::string> fields;
-    bool unterminated = false;  // a quote opened and never closed
-};
-
-// Reads records one at a time, counting lines as a text editor does: CRLF,
-// LF and CR each end one, also inside a quoted field.
-class TRecordReader {
-public:
-    TRecordReader(std::string_view text, char separator, int firstLine)
-        : text_(text), sep_(separator), line_(firstLine) {}
-
-    int Line() const { return line_; }
-    bool AtEnd() const { return pos_ >= text_.size(); }
-
-    bool Next(TRecord& rec) {
-        if (AtEnd()) return false;
-        rec.line = line_;
-        rec.fields.clear();
-        rec.unterminated = false;
-        for (;;) {
-            std::string field;
-            if (pos_ < text_.size() && text_[pos_] == '"') {
-                ++pos_;
-                if (!ReadQuoted(field)) {
-                    rec.unterminated = true;
-                    rec.fields.push_back(std::move(field));
-                    return true;
-                }
-            }
-            // Unquoted text, or what follows a closing quote (kept, as
-            // spreadsheets do).
-            const std::size_t start = pos_;
-            while (pos_ < text_.size() && text_[pos_] != sep_ && text_[pos_] != '\r' &&
-                   text_[pos_] != '\n') {
-                ++pos_;
-            }
-            field.append(text_.substr(start, pos_ - start));
-            rec.fields.push_back(std::move(field));
-            if (pos_ < text_.size() && text_[pos_] == sep_) {
-                ++pos_;
-                continue;
-            }
-            EndLine();
-            return true;
-        }
-    }
-
-    // Skips one physical line (a header line of Anki's).
-    std::string_view SkipLine() {
-        const std::size_t start = pos_;
-        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
-        const std::string_view line = text_.substr(start, pos_ - start);
-        EndLine();
-        return line;
-    }
-
-    std::string_view Rest() const { return text_.substr(pos_); }
-
-private:
-    void EndLine() {
-        if (pos_ >= text_.size()) return;
-        if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
-        ++pos_;
-        ++line_;
-    }
-
-    bool ReadQuoted(std::string& field) {
-        while (pos_ < text_.size()) {
-            const char c = text_[pos_];
-            if (c == '"') {
-                if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
-                    field += '"';
-                    pos_ += 2;
-                    continue;
-                }
-                ++pos_;
-                return true;
-            }
-            if (c == '\n' || (c == '\r' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n'))) {
-                ++line_;
-            }
-            field += c;
-            ++pos_;
-        }
-        return false;
-    }
-
-    std::string_view text_;
-    char sep_;
-    std::size_t pos_ = 0;
-    int line_;
-};
-
-// The separator that most of the first lines hold outside quotes; on a tie
-// the earlier of tab, ";" and ",".
-char DetectSeparator(std::string_view text) {
-    std::array<int, 3> lines{};
-    std::array<bool, 3> onLine{};
-    bool quoted = false;
-    int seen = 0;
-    auto endLine = [&] {
-        for (std::size_t i = 0; i < 3; ++i) lines[i] += onLine[i] ? 1 : 0;
-        onLine = {};
-        ++seen;
-    };
-    for (std::size_t i = 0; i < text.size() && seen < 20; ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && (c == '\n' || c == '\r')) {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            endLine();
-        } else if (!quoted) {
-            for (std::size_t k = 0; k < 3; ++k) onLine[k] = onLine[k] || c == kSeparators[k];
-        }
-    }
-    endLine();
-    std::size_t best = 0;
-    for (std::size_t k = 1; k < 3; ++k) {
-        if (lines[k] > lines[best]) best = k;
-    }
-    return kSeparators[best];
-}
-
-bool AllEmpty(const TRecord& rec) {
-    return std::all_of(rec.fields.begin(), rec.fields.end(),
-                       [](const std::string& f) { return f.empty(); });
-}
-
-// ---- Anki's "Notes in Plain Text" ----
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-// Anki's export opens with lines "#key:value"; the keys it writes.
-bool IsAnkiHeaderLine(std::string_view line) {
-    static constexpr std::string_view kKeys[] = {
-        "#separator:",       "#html:",        "#tags:",
-        "#columns:",         "#notetype:",    "#deck:",
-        "#notetype column:", "#deck column:", "#tags column:",
-        "#guid column:"};
-    const std::string lower = Lower(line.substr(0, 20));
-    return std::any_of(std::begin(kKeys), std::end(kKeys),
-                       [&](std::string_view k) { return StartsWith(lower, k); });
-}
-
-char AnkiSeparator(std::string_view value) {
-    const std::string v = Lower(value);
-    if (v == "tab") return '\t';
-    if (v == "comma") return ',';
-    if (v == "semicolon") return ';';
-    if (v == "pipe") return '|';
-    if (v == "space") return ' ';
-    // A quote or a line end cannot separate fields.
-    if (v.size() == 1 && v.find_first_of("\"\r\n") == std::string::npos) return v[0];
-    return 0;
-}
-
-void AppendCodePoint(std::string& out, char32_t cp) { utf::Append(out, cp); }
-
-// ---- Header lines ----
-
-// Lower case for ASCII and the Latin-1 capitals (U+00C0 to U+00DE), enough
-// for the names of the table below.
-std::string LowerLatin(std::string_view s) {
-    std::string out = Lower(s);
-    for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-        const auto b = static_cast<unsigned char>(out[i + 1]);
-        if (static_cast<unsigned char>(out[i]) == 0xC3 && b >= 0x80 && b <= 0x9E && b != 0x97)
-            out[i + 1] = static_cast<char>(b + 0x20);
-    }
-    return out;
-}
-
-// Languages' names and the usual titles of a word list's columns, in French,
-// English, German and Spanish: a first line made of them is a header.
-bool IsHeaderWord(std::string_view word) {
-    static const std::unordered_set<std::string_view> kWords = {
-        // Languages
-        "français", "anglais", "allemand", "espagnol", "italien", "portugais", "néerlandais",
-        "latin", "grec", "russe", "polonais", "tchèque", "suédois", "norvégien", "danois",
-        "finnois", "hongrois", "roumain", "turc", "arabe", "hébreu", "chinois", "japonais",
-        "coréen", "ukrainien", "croate", "serbe", "slovaque", "bulgare", "catalan", "breton",
-        "basque", "espéranto", "islandais", "irlandais", "gallois", "lituanien", "letton",
-        "estonien", "persan", "vietnamien", "hindi", "french", "english", "german", "spanish",
-        "italian", "portuguese", "dutch", "greek", "russian", "polish", "czech", "swedish",
-        "norwegian", "danish", "finnish", "hungarian", "romanian", "turkish", "arabic", "hebrew",
-        "chinese", "japanese", "korean", "ukrainian", "croatian", "serbian", "slovak",
-        "bulgarian", "esperanto", "icelandic", "irish", "welsh", "persian", "vietnamese",
-        "französisch", "englisch", "deutsch", "spanisch", "italienisch", "portugiesisch",
-        "niederländisch", "latein", "griechisch", "russisch", "polnisch", "tschechisch",
-        "schwedisch", "norwegisch", "dänisch", "finnisch", "ungarisch", "rumänisch", "türkisch",
-        "arabisch", "hebräisch", "chinesisch", "japanisch", "koreanisch", "ukrainisch",
-        "kroatisch", "francés", "inglés", "alemán", "español", "italiano", "portugués",
-        "neerlandés", "holandés", "latín", "griego", "ruso", "polaco", "checo", "sueco",
-        "noruego", "danés", "finlandés", "húngaro", "rumano", "turco", "árabe", "hebreo", "chino",
-        "japonés", "coreano", "ucraniano", "catalán", "português", "nederlands", "polski",
-        "русский", "ελληνικά", "українська",
-        // Column titles
-        "mot", "mots", "terme", "termes", "traduction", "traductions", "sens", "signification",
-        "définition", "commentaire", "commentaires", "remarque", "note", "notes", "exemple",
-        "exemples", "prononciation", "phonétique", "question", "réponse", "recto", "verso",
-        "vocabulaire", "expression", "phrase", "leçon", "numéro", "langue", "id", "word",
-        "words", "term", "terms", "translation", "translations", "meaning", "definition",
-        "comment", "comments", "example", "examples", "pronunciation", "phonetics", "answer",
-        "front", "back", "vocabulary", "sentence", "lesson", "number", "no", "nr", "language",
-        "native", "foreign", "source", "target", "wort", "wörter", "begriff", "übersetzung",
-        "bedeutung", "kommentar", "anmerkung", "notiz", "beispiel", "aussprache", "frage",
-        "antwort", "vorderseite", "rückseite", "vokabel", "vokabeln", "lektion", "nummer",
-        "sprache", "palabra", "palabras", "término", "traducción", "significado", "definición",
-        "comentario", "nota", "notas", "ejemplo", "pronunciación", "pregunta", "respuesta",
-        "vocabulario", "lección", "número", "idioma", "lengua"};
-    return kWords.count(word) > 0;
-}
-
-// "mot_latin", "Word 2", "German": words of the table, apart from digits and
-// punctuation.
-bool IsHeaderField(std::string_view field) {
-    const std::string lower = LowerLatin(field);
-    bool any = false;
-    std::size_t i = 0;
-    while (i < lower.size()) {
-        const auto c = static_cast<unsigned char>(lower[i]);
-        if (c < 0x80 && !(c >= 'a' && c <= 'z')) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < lower.size()) {
-            const auto d = static_cast<unsigned char>(lower[end]);
-            if (d < 0x80 && !(d >= 'a' && d <= 'z')) break;
-            ++end;
-        }
-        if (!IsHeaderWord(std::string_view(lower).substr(i, end - i))) return false;
-        any = true;
-        i = end;
-    }
-    return any;
-}
-
-bool IsHeader(const std::vector<std::string>& f, const TImportOptions& o) {
-    for (std::size_t i = 0; i + 1 < f.size(); ++i) {
-        if (f[i] == o.label1 && f[i + 1] == o.label2) return true;
-    }
-    if (f.size() >= 3 && f[2] == kCommentHeader) return true;
-    int words = 0;
-    for (const auto& field : f) {
-        if (field.empty()) continue;
-        if (!IsHeaderField(field)) return false;
-        ++words;
-    }
-    return words >= 2;
-}
-
-// ---- What a list can hold ----
-
-const char* const kFieldNames[3] = {"premier mot", "deuxième mot", "commentaire"};
-
-std::string CodePointText(char32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
-}
-
-// "U+010D « č »"; a control character is not shown.
-std::string CharacterText(char32_t cp) {
-    std::string text = CodePointText(cp == utf::kInvalid ? 0xFFFD : cp);
-    if (cp != utf::kInvalid && cp >= 0x20 && cp != 0x7F && !(cp >= 0x80 && cp < 0xA0)) {
-        text += " « ";
-        AppendCodePoint(text, cp);
-        text += " »";
-    }
-    return text;
-}
-
-// The first character of `text` outside Windows-1252 (kInvalid for a
-// malformed byte), or 0 when there is none.
-char32_t FirstOutside(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const char32_t cp = utf::Decode(text, i);
-        if (cp == utf::kInvalid || cp1252::CodePointToByte(cp) < 0) return cp;
-    }
-    return 0;
-}
-
-struct TFault {
-    TReason kind = TReason::TooLong;
-    std::string text;  // without the field's name
-    bool charset = false;
-};
-
-// Why a field cannot go into a list as it is.
-std::optional<TFault> FieldFault(std::string_view text) {
-    std::size_t chars = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        // ASCII, most of most lists, needs no decoding.
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i, ++chars;
-            continue;
-        }
-        const char32_t cp = utf::Decode(text, i);
-        if (cp == utf::kInvalid || cp1252::CodePointToByte(cp) < 0) {
-            return TFault{TReason::OutsideCharset,
-                          "caractère " + CharacterText(cp) +
-                              " hors de Windows-1252, il serait enregistré comme « ? »",
-                          true};
-        }
-        ++chars;
-    }
-    if (chars > static_cast<std::size_t>(kMaxTermLength)) {
-        return TFault{TReason::TooLong,
-                      "de plus de 253 caractères (" + std::to_string(chars) + ")", false};
-    }
-    return std::nullopt;
-}
-
-std::string TermFaultText(int field, const TFault& fault) {
-    return std::string(kFieldNames[field]) + (fault.charset ? " : " : " ") + fault.text;
-}
-
-// A term is one line in every edit: each line break (CRLF, CR or LF) and each
-// tab becomes one blank. True when there was one.
-bool BlankBreaks(std::string& text) {
-    // A loop of our own: find_first_of calls memchr for every byte.
-    if (std::none_of(text.begin(), text.end(),
-                     [](char c) { return c == '\r' || c == '\n' || c == '\t'; })) {
-        return false;
-    }
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
-    }
-    text = std::move(out);
-    return true;
-}
-
-// One pair's fields as read, with whether each held only an image or a sound.
-struct TFields {
-    std::array<std::string, 3> text;
-    std::array<bool, 3> media{};
-};
-
-class TChecker {
-public:
-    // At most `records` pairs will be offered.
-    TChecker(TImport& result, const TImportOptions& options, std::size_t records)
-        : r_(result), o_(options), slots_(std::bit_ceil(2 * records + 2)) {
-        r_.pairs.reserve(records);
-    }
-
-    void Offer(int line, TFields f) {
-        bool blanked = false;
-        for (auto& t : f.text) blanked = BlankBreaks(t) || blanked;
-        for (int k = 0; k < 2; ++k) {
-            if (!f.text[k].empty()) continue;
-            if (f.media[k]) {
-                return Refuse(line,
-                              std::string(kFieldNames[k]) + " : seulement une image ou un son",
-                              TReason::MediaOnly);
-            }
-            return Refuse(line, std::string(kFieldNames[k]) + " vide",
-                          k == 0 ? TReason::EmptyFirst : TReason::EmptySecond);
-        }
-        for (int k = 0; k < 2; ++k) {
-            if (auto fault = FieldFault(f.text[k]))
-                return Refuse(line, TermFaultText(k, *fault), fault->kind);
-        }
-        std::string& term1 = f.text[0];
-        if (o_.inList && o_.inList(term1)) {
-            return Refuse(line, term1 + " : existe déjà dans la liste", TReason::InList);
-        }
-        // Open addressing over the pairs' own first terms: no allocation per pair.
-        std::size_t slot = std::hash<std::string_view>()(term1) & (slots_.size() - 1);
-        for (; slots_[slot] != 0; slot = (slot + 1) & (slots_.size() - 1)) {
-            const TPair& earlier = r_.pairs[slots_[slot] - 1];
-            if (earlier.term1 == term1) {
-                return Refuse(line, term1 + " : déjà à la ligne " + std::to_string(earlier.line),
-                              TReason::Duplicate);
-            }
-        }
-        // A comment the list cannot hold does not sink its pair.
-        if (auto fault = FieldFault(f.text[2])) {
-            Report(line, "commentaire non importé : " + fault->text, TReason::CommentLeftOut);
-            f.text[2].clear();
-        }
-        if (blanked) {
-            Report(line, "saut de ligne ou tabulation remplacé par un blanc",
-                   TReason::BlankForBreak);
-        }
-        r_.pairs.push_back(
-            {line, std::move(term1), std::move(f.text[1]), std::move(f.text[2])});
-        slots_[slot] = static_cast<std::uint32_t>(r_.pairs.size());
-    }
-
-    void Refuse(int line, std::string reason, TReason kind) {
-        r_.refused.push_back({line, std::move(reason), kind});
-    }
-    void Report(int line, std::string text, TReason kind) {
-        r_.reports.push_back({line, std::move(text), kind});
-    }
-
-private:
-    TImport& r_;
-    const TImportOptions& o_;
-    // The first terms accepted so far: 1 + the index of their pair, 0 for a free slot.
-    std::vector<std::uint32_t> slots_;
-};
-
-// ---- Encodings ----
-
-// Writes the UTF-8 of Windows-1252 `bytes` at `out`; returns its end.
-char* PutCp1252(char* out, std::string_view bytes) {
-    for (const char b : bytes) {
-        const auto& form = cp1252::kUtf8Forms[static_cast<unsigned char>(b)];
-        for (int k = 0; k < form[0]; ++k)
-            *out++ = static_cast<char>(form[static_cast<std::size_t>(k) + 1]);
-    }
-    return out;
-}
-
-std::size_t Cp1252Size(std::string_view bytes) {
-    std::size_t size = 0;
-    for (const char b : bytes) size += cp1252::kUtf8Forms[static_cast<unsigned char>(b)][0];
-    return size;
-}
-
-void AppendCp1252(std::string& out, std::string_view bytes) {
-    const std::size_t at = out.size();
-    out.resize(at + Cp1252Size(bytes));
-    PutCp1252(out.data() + at, bytes);
-}
-
-std::string FromCp1252(std::string_view bytes) {
-    // Sized exactly from the table before decoding: a spreadsheet of some
-    // megabytes would otherwise take three times its size in memory first.
-    std::string text(Cp1252Size(bytes), '\0');
-    PutCp1252(text.data(), bytes);
-    return text;
-}
-
-// UTF-16 without a BOM: text files hold no zero bytes, but the ASCII of a
-// UTF-16 file (line ends and separators at least) has one in every unit, all
-// on the same side. Its line ends are whole units, and its first line holds
-// such zeros too: a UTF-8 file whose terms hold U+0000 (an export of a list
-// that holds it) has none before its first line end, the header.
-bool LooksLikeUtf16(std::string_view bytes, bool& littleEndian) {
-    const std::size_t n = std::min<std::size_t>(bytes.size(), 1 << 16) & ~std::size_t{1};
-    std::size_t even = 0, odd = 0;
-    for (std::size_t i = 0; i < n; i += 2) {
-        even += bytes[i] == '\0';
-        odd += bytes[i + 1] == '\0';
-    }
-    const std::size_t units = n / 2;
-    if (units == 0) return false;
-    littleEndian = odd > even;
-    const std::size_t on = std::max(even, odd), off = std::min(even, odd);
-    if (on * 16 < units || off * 20 > on) return false;
-    // The byte of a unit that ASCII fills, and the zero beside it.
-    const std::size_t low = littleEndian ? 0 : 1, high = 1 - low;
-    bool zeroOnFirstLine = false, lineEnded = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char b = bytes[i];
-        if (b == '\0' && i % 2 == high && !lineEnded) zeroOnFirstLine = true;
-        if (b != '\n' && b != '\r') continue;
-        // Every line end byte ends a line: no character outside Windows-1252
-        // holds one in UTF-16, so one that does not is no line end of UTF-16.
-        if (i % 2 != low || bytes[i - low + high] != '\0') return false;
-        lineEnded = true;
-    }
-    return zeroOnFirstLine;
-}
-
-// A UTF-8 file with some lines in Windows-1252 (pasted from elsewhere): each
-// line that is not UTF-8 is read as Windows-1252 and its number kept. Null
-// when no line shows UTF-8 of its own: the file is Windows-1252.
-std::optional<std::string> DecodeMixed(std::string_view bytes, bool utf8Known,
-                                       std::vector<int>& windowsLines) {
-    // Each line without its end, in order; a loop of our own, since
-    // find_first_of calls memchr for every byte.
-    auto forEachLine = [bytes](auto&& visit) {
-        std::size_t start = 0;
-        for (;;) {
-            std::size_t end = start;
-            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-            if (!visit(start, end)) return;
-            if (end == bytes.size()) return;
-            start = end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2
-                                                                                                : 1);
-        }
-    };
-    bool utf8 = utf8Known;
-    if (!utf8) {
-        forEachLine([&](std::size_t start, std::size_t end) {
-            const std::string_view line = bytes.substr(start, end - start);
-            utf8 = std::any_of(line.begin(), line.end(),
-                               [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-                   utf::IsValidUtf8(line);
-            return !utf8;
-        });
-    }
-    if (!utf8) return std::nullopt;
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 8);
-    std::size_t copied = 0;
-    int number = 0;
-    forEachLine([&](std::size_t start, std::size_t end) {
-        ++number;
-        const std::string_view line = bytes.substr(start, end - start);
-        if (!utf::IsValidUtf8(line)) {
-            text.append(bytes.substr(copied, start - copied));
-            AppendCp1252(text, line);
-            copied = end;
-            windowsLines.push_back(number);
-        }
-        return true;
-    });
-    text.append(bytes.substr(copied));
-    return text;
-}
-
-// The text as UTF-8, with the encoding it was found in.
-std::string DecodeText(std::string_view bytes, TEncoding& encoding,
-                       std::vector<int>& windowsLines) {
-    if (StartsWith(bytes, "\xFF\xFE")) {
-        encoding = TEncoding::Utf16LE;
-        return utf::FromUtf16(bytes.substr(2), true);
-    }
-    if (StartsWith(bytes, "\xFE\xFF")) {
-        encoding = TEncoding::Utf16BE;
-        return utf::FromUtf16(bytes.substr(2), false);
-    }
-    const bool bom = StartsWith(bytes, "\xEF\xBB\xBF");
-    if (bom) bytes.remove_prefix(3);
-    bool little = true;
-    if (!bom && LooksLikeUtf16(bytes, little)) {
-        encoding = little ? TEncoding::Utf16LE : TEncoding::Utf16BE;
-        return utf::FromUtf16(bytes, little);
-    }
-    encoding = bom ? TEncoding::Utf8Bom : TEncoding::Utf8;
-    if (utf::IsValidUtf8(bytes)) return std::string(bytes);
-    if (auto mixed = DecodeMixed(bytes, bom, windowsLines)) return std::move(*mixed);
-    encoding = TEncoding::Windows1252;
-    return FromCp1252(bytes);
-}
 
 bool LooksLikeXml(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return false;
     text.remove_prefix(first);
-    return StartsWith(text, "<?xml") || StartsWith(text, "<kvtml") ||
-           StartsWith(text, "<!DOCTYPE kvtml");
+    return text.starts_with("<?xml") || text.starts_with("<kvtml") ||
+           text.starts_with("<!DOCTYPE kvtml");
 }
 
 // ---- Columns ----
@@ -627,8 +45,8 @@ TColumns SuggestColumns(const std::vector<TRow>& rows, std::size_t from, int col
     // Under a header, the column's title says whether it is an id: a list
     // exported with numbers as first terms comes back as it went.
     static const std::unordered_set<std::string_view> kIdTitles = {
-        "", "id", "#", "nr", "no", "n°", "num", "number", "numéro", "nummer", "número",
-        "lesson", "leçon", "lektion", "lección", "index", "rang"};
+        "",       "id",     "#",      "nr",    "no",      "n°",      "num",   "number", "numéro",
+        "nummer", "número", "lesson", "leçon", "lektion", "lección", "index", "rang"};
     std::vector<int> candidates;
     for (int c = 0; c < std::max(columnCount, 2) || candidates.size() < 2; ++c) {
         if (std::find(skip.begin(), skip.end(), c) == skip.end()) candidates.push_back(c);
@@ -637,13 +55,12 @@ TColumns SuggestColumns(const std::vector<TRow>& rows, std::size_t from, int col
     const auto k = static_cast<std::size_t>(first);
     const bool idTitle = from == 0 || k >= rows.front().fields.size() ||
                          kIdTitles.count(LowerLatin(rows.front().fields[k])) > 0;
-    const bool idColumn =
-        idTitle && from < rows.size() && columnCount - first >= 3 &&
-        std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
-                    [&](const TRow& row) {
-                        return k >= row.fields.size() || row.fields[k].empty() ||
-                               IsWholeNumber(row.fields[k]);
-                    });
+    const bool idColumn = idTitle && from < rows.size() && columnCount - first >= 3 &&
+                          std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.end(),
+                                      [&](const TRow& row) {
+                                          return k >= row.fields.size() || row.fields[k].empty() ||
+                                                 IsWholeNumber(row.fields[k]);
+                                      });
     if (idColumn) candidates.erase(candidates.begin());
     return {candidates[0], candidates[1], candidates.size() > 2 ? candidates[2] : -1};
 }
@@ -654,85 +71,82 @@ std::string FieldAt(std::vector<std::string>& fields, int column) {
                : std::string();
 }
 
-void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
+// ---- Delimited text and Anki's notes ----
+
+// Where the records begin, and how Anki's header lines, if any, say to read
+// them.
+struct TRecordsAt {
+    std::string_view text;
+    int line = 1;
+    bool anki = false;
+    bool html = false;             // Anki's fields are HTML
+    std::vector<int> skipColumns;  // 0-based columns that are not terms
+};
+
+// Reads Anki's header lines; the separator is the one they name, or else the
+// one the first lines show.
+TRecordsAt ReadHeaderLines(std::string_view text, TImport& r) {
+    TRecordsAt at;
+    at.text = text;
+    at.anki = r.format == TSourceFormat::Anki;
+    if (at.anki) {
+        TAnkiHeader header = ReadAnkiHeader(text);
+        r.separator = header.separator;
+        at.html = header.html;
+        at.skipColumns = std::move(header.skipColumns);
+        at.line = header.line;
+        at.text = header.notes;
+    }
+    if (r.separator == 0) r.separator = DetectSeparator(at.text);
+    return at;
+}
+
+void FieldsToText(const TRecordsAt& at, TRecord& rec, std::vector<bool>* media) {
+    if (at.anki) AnkiFieldsToText(rec, at.html, media);
+}
+
+bool SkipsFirstRow(const TImport& r, const TImportOptions& o) {
+    return o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound);
+}
+
+// The first rows: what the columns hold, to suggest which ones to read, and
+// whether the first is a header.
+void SampleRows(const TRecordsAt& at, TImport& r, const TImportOptions& o) {
+    TRecordReader sample(at.text, r.separator, at.line);
+    TRecord rec;
+    std::vector<TRow> rows;
+    while (rows.size() < kSampleRows && sample.Next(rec)) {
+        if (rec.unterminated) break;
+        if (AllEmpty(rec)) continue;
+        FieldsToText(at, rec, nullptr);
+        r.columnCount = std::max(r.columnCount, static_cast<int>(rec.fields.size()));
+        rows.push_back({rec.line, rec.fields});
+    }
+    std::size_t from = 0;
+    if (!rows.empty() && !at.anki) {
+        r.headerLine = rows.front().line;
+        r.headerFound = IsHeader(rows.front().fields, o);
+        from = SkipsFirstRow(r, o) ? 1 : 0;
+    }
+    r.suggested = SuggestColumns(rows, from, r.columnCount, at.skipColumns);
+    rows.resize(std::min(rows.size(), kShownRows));
+    r.firstRows = std::move(rows);
+}
+
+// Offers every record's pair, in the columns chosen, to the checks.
+void ReadRecords(const TRecordsAt& at, TImport& r, const TImportOptions& o) {
     // Every record but the last ends a line: CRLF, LF or CR.
+    const std::string_view text = at.text;
     std::size_t lineEnds = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         lineEnds +=
             text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
     }
     TChecker checker(r, o, lineEnds + 1);
-    int line = 1;
-    std::vector<int> skipColumns;  // 0-based columns that are not terms
-    bool html = false;
-    if (r.format == TSourceFormat::Anki) {
-        TRecordReader header(text, ',', 1);
-        for (;;) {
-            const std::string_view rest = header.Rest();
-            if (rest.empty() || rest[0] != '#' ||
-                !IsAnkiHeaderLine(rest.substr(0, rest.find_first_of("\r\n"))))
-                break;
-            const std::string_view l = header.SkipLine();
-            const std::size_t colon = l.find(':');
-            const std::string key = Lower(l.substr(1, colon - 1));
-            const std::string_view value = l.substr(colon + 1);
-            if (key == "separator") {
-                r.separator = AnkiSeparator(value);
-            } else if (key == "html") {
-                html = Lower(value) == "true";
-            } else if (key.size() > 7 && key.substr(key.size() - 7) == " column") {
-                const int col = std::atoi(std::string(value).c_str());
-                if (col > 0) skipColumns.push_back(col - 1);
-            }
-        }
-        line = header.Line();
-        text = header.Rest();
-    }
-    if (r.separator == 0) r.separator = DetectSeparator(text);
-    const bool anki = r.format == TSourceFormat::Anki;
-
-    // Anki keeps fields as HTML; a sound is "[sound:...]" with HTML on or off.
-    auto decode = [&](TRecord& rec, std::vector<bool>* media) {
-        if (!anki) return;
-        for (std::size_t c = 0; c < rec.fields.size(); ++c) {
-            THtmlText t = html ? HtmlToText(rec.fields[c]) : WithoutSounds(rec.fields[c]);
-            if (media && t.media && t.text.empty()) {
-                media->resize(rec.fields.size());
-                (*media)[c] = true;
-            }
-            rec.fields[c] = std::move(t.text);
-        }
-    };
-
-    // The first rows: what the columns hold, to suggest which ones to read.
-    {
-        TRecordReader sample(text, r.separator, line);
-        TRecord rec;
-        std::vector<TRow> rows;
-        while (rows.size() < kSampleRows && sample.Next(rec)) {
-            if (rec.unterminated) break;
-            if (AllEmpty(rec)) continue;
-            decode(rec, nullptr);
-            r.columnCount = std::max(r.columnCount, static_cast<int>(rec.fields.size()));
-            rows.push_back({rec.line, rec.fields});
-        }
-        std::size_t from = 0;
-        if (!rows.empty() && !anki) {
-            r.headerLine = rows.front().line;
-            r.headerFound = IsHeader(rows.front().fields, o);
-            from = o.header == THeaderRule::Skip ||
-                           (o.header == THeaderRule::Detect && r.headerFound)
-                       ? 1
-                       : 0;
-        }
-        r.suggested = SuggestColumns(rows, from, r.columnCount, skipColumns);
-        rows.resize(std::min(rows.size(), kShownRows));
-        r.firstRows = std::move(rows);
-    }
-    r.columns = o.columns.value_or(r.suggested);
     const int lastColumn = std::max({r.columns.first, r.columns.second, r.columns.comment});
+    const std::vector<int>& skipColumns = at.skipColumns;
 
-    TRecordReader reader(text, r.separator, line);
+    TRecordReader reader(text, r.separator, at.line);
     TRecord rec;
     bool first = true;
     std::vector<bool> media;
@@ -744,22 +158,19 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
             break;
         }
         if (AllEmpty(rec)) continue;
-        if (first && !anki) {
+        if (first && !at.anki) {
             first = false;
-            const bool skip =
-                o.header == THeaderRule::Skip || (o.header == THeaderRule::Detect && r.headerFound);
-            if (skip) {
+            if (SkipsFirstRow(r, o)) {
                 r.headerSkipped = true;
                 continue;
             }
         }
         first = false;
         media.clear();
-        decode(rec, &media);
+        FieldsToText(at, rec, &media);
         for (std::size_t c = static_cast<std::size_t>(lastColumn) + 1; c < rec.fields.size(); ++c) {
-            if (!rec.fields[c].empty() &&
-                std::find(skipColumns.begin(), skipColumns.end(), static_cast<int>(c)) ==
-                    skipColumns.end()) {
+            if (!rec.fields[c].empty() && std::find(skipColumns.begin(), skipColumns.end(),
+                                                    static_cast<int>(c)) == skipColumns.end()) {
                 ++r.linesWithExtraColumns;
                 break;
             }
@@ -771,12 +182,22 @@ void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
                 cols[k] >= 0 && static_cast<std::size_t>(cols[k]) < media.size() &&
                 media[static_cast<std::size_t>(cols[k])];
             // The same column chosen twice gives its text twice.
-            const int earlier = k > 0 && cols[k] == cols[0] ? 0 : k > 1 && cols[k] == cols[1] ? 1 : -1;
-            f.text[static_cast<std::size_t>(k)] =
-                earlier >= 0 ? f.text[static_cast<std::size_t>(earlier)] : FieldAt(rec.fields, cols[k]);
+            const int earlier = k > 0 && cols[k] == cols[0]   ? 0
+                                : k > 1 && cols[k] == cols[1] ? 1
+                                                              : -1;
+            f.text[static_cast<std::size_t>(k)] = earlier >= 0
+                                                      ? f.text[static_cast<std::size_t>(earlier)]
+                                                      : FieldAt(rec.fields, cols[k]);
         }
         checker.Offer(rec.line, std::move(f));
     }
+}
+
+void ReadDelimited(std::string_view text, TImport& r, const TImportOptions& o) {
+    const TRecordsAt at = ReadHeaderLines(text, r);
+    SampleRows(at, r, o);
+    r.columns = o.columns.value_or(r.suggested);
+    ReadRecords(at, r, o);
 }
 
 void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
@@ -787,171 +208,6 @@ void ReadKvtml(std::string_view bytes, TImport& r, const TImportOptions& o) {
         checker.Offer(e.line, TFields{{e.term1, e.term2, e.comment}, {}});
     }
     if (!doc.error.empty()) checker.Refuse(doc.errorLine, doc.error, TReason::Unreadable);
-}
-
-// ---- Export ----
-
-// The export's text goes out in blocks of 1 MiB written through a pointer:
-// the same memory, warm in the cache, serves a list of any size, and
-// appending character by character to a string would cost more than the
-// write itself.
-class TOutput {
-public:
-    using TSink = std::function<void(std::string_view)>;
-    // A short list needs no more than its own size.
-    TOutput(std::size_t expected, TSink sink)
-        : data_(new char[std::min(expected, kBlock)]),
-          capacity_(std::min(expected, kBlock)),
-          sink_(std::move(sink)) {}
-
-    // Room for `n` more bytes; returns where they go.
-    char* Reserve(std::size_t n) {
-        if (size_ + n > capacity_) Flush();
-        if (n > capacity_) {
-            // Only a label longer than any list text can hold comes here.
-            data_.reset(new char[n]);
-            capacity_ = n;
-        }
-        return data_.get() + size_;
-    }
-    void Commit(char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
-    void Flush() {
-        if (size_ > 0) sink_({data_.get(), size_});
-        size_ = 0;
-    }
-
-    static constexpr std::size_t kBlock = 1 << 20;
-
-private:
-    std::unique_ptr<char[]> data_;
-    std::size_t capacity_;
-    TSink sink_;
-    std::size_t size_ = 0;
-};
-
-// The bytes that make a field quoted wherever they are: a quote, a line
-// break, or any separator the reader might take for its own. All lie below 64.
-constexpr std::uint64_t kSpecial = (std::uint64_t{1} << '"') | (std::uint64_t{1} << '\r') |
-                                   (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\t') |
-                                   (std::uint64_t{1} << ';') | (std::uint64_t{1} << ',');
-
-bool AnySpecialBytewise(const char* p, std::size_t n) {
-    std::uint64_t hit = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(p[i]);
-        hit |= (kSpecial >> (c & 63)) & static_cast<std::uint64_t>(c < 64);
-    }
-    return hit != 0;
-}
-
-// True when a byte of [p, p + n) is special: sixteen at a time where the
-// processor can, since the export's cost is this check over every byte.
-bool AnySpecial(const char* p, std::size_t n) {
-#if defined(__SSE2__) || defined(_M_X64)
-    if (n >= 16) {
-        const __m128i quote = _mm_set1_epi8('"'), cr = _mm_set1_epi8('\r'),
-                      lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'),
-                      semicolon = _mm_set1_epi8(';'), comma = _mm_set1_epi8(',');
-        auto test = [&](const char* at) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i m = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
-                             _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab))),
-                _mm_or_si128(_mm_cmpeq_epi8(v, semicolon), _mm_cmpeq_epi8(v, comma)));
-            return _mm_movemask_epi8(m) != 0;
-        };
-        for (std::size_t i = 0; i + 16 <= n; i += 16) {
-            if (test(p + i)) return true;
-        }
-        // The last sixteen bytes, overlapping what was checked: no read
-        // goes past the text.
-        return test(p + n - 16);
-    }
-#endif
-    return AnySpecialBytewise(p, n);
-}
-
-// A blank at either end, which some programs trim from bare fields, or a
-// "#" first (Anki's header lines).
-bool EndsNeedQuotes(std::string_view f) {
-    return !f.empty() && (f.front() == '#' || f.front() == ' ' || f.back() == ' ');
-}
-
-// Copies a field of a few bytes without a call: two fixed-size copies that
-// overlap in the middle, never reading past the field.
-void CopyField(char* out, const char* in, std::size_t n) {
-    if (n >= 16) {
-        std::memcpy(out, in, n);
-    } else if (n >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + n - 8, in + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + n - 4, in + n - 4, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
-    }
-}
-
-// The field, quoted when it holds a special byte or EndsNeedQuotes.
-// Writes at most 2 x size + 2 bytes.
-char* PutField(char* out, std::string_view f, bool special) {
-    if (!special && !EndsNeedQuotes(f)) {
-        CopyField(out, f.data(), f.size());
-        return out + f.size();
-    }
-    *out++ = '"';
-    for (const char c : f) {
-        if (c == '"') *out++ = '"';
-        *out++ = c;
-    }
-    *out++ = '"';
-    return out;
-}
-
-// Copies n bytes of a text readable up to `end` in moves of sixteen bytes,
-// which may write up to fifteen bytes past the field: AppendRow reserves the
-// room, and what follows overwrites them.
-char* MoveField(char* out, const char* in, std::size_t n, const char* end) {
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) std::memcpy(out + i, in + i, 16);
-    if (i < n) {
-        if (end - (in + i) >= 16) {
-            std::memcpy(out + i, in + i, 16);
-        } else {
-            CopyField(out + i, in + i, n - i);
-        }
-    }
-    return out + n;
-}
-
-void AppendRow(TOutput& out, std::string_view a, std::string_view b, std::string_view c, char sep,
-               bool crlf) {
-    const std::size_t total = a.size() + b.size() + c.size();
-    char* p = out.Reserve(2 * total + 24);
-    // A record's texts lie one after the other in memory: the three fields
-    // are checked in one span, and copied from it in moves of sixteen bytes.
-    // Only a row that holds a special byte, rare in a word list, is checked
-    // field by field.
-    const bool together = b.data() == a.data() + a.size() && c.data() == b.data() + b.size();
-    const bool any = !together || AnySpecial(a.data(), total);
-    if (!any && !EndsNeedQuotes(a) && !EndsNeedQuotes(b) && !EndsNeedQuotes(c)) {
-        const char* end = a.data() + total;
-        p = MoveField(p, a.data(), a.size(), end);
-        *p++ = sep;
-        p = MoveField(p, b.data(), b.size(), end);
-        *p++ = sep;
-        p = MoveField(p, c.data(), c.size(), end);
-    } else {
-        p = PutField(p, a, any && AnySpecial(a.data(), a.size()));
-        *p++ = sep;
-        p = PutField(p, b, any && AnySpecial(b.data(), b.size()));
-        *p++ = sep;
-        p = PutField(p, c, any && AnySpecial(c.data(), c.size()));
-    }
-    if (crlf) *p++ = '\r';
-    *p++ = '\n';
-    out.Commit(p);
 }
 
 }  // namespace
@@ -981,27 +237,54 @@ TImport ReadList(std::string_view bytes, const TImportOptions& options) {
     return r;
 }
 
+namespace {
+
+// A switch with no default, so that the compiler names a reason left without
+// a title.
+std::string_view ReasonTitle(TReason kind) {
+    switch (kind) {
+        case TReason::EmptyFirst:
+            return "premier mot vide";
+        case TReason::EmptySecond:
+            return "deuxième mot vide";
+        case TReason::TooLong:
+            return "texte de plus de 253 caractères";
+        case TReason::OutsideCharset:
+            return "caractère hors de Windows-1252";
+        case TReason::MediaOnly:
+            return "image ou son seul";
+        case TReason::InList:
+            return "premier mot déjà dans la liste";
+        case TReason::Duplicate:
+            return "premier mot en double dans le fichier";
+        case TReason::Unclosed:
+            return "guillemet jamais fermé";
+        case TReason::Unreadable:
+            return "fichier illisible";
+        case TReason::CommentLeftOut:
+            return "commentaire non importé";
+        case TReason::BlankForBreak:
+            return "saut de ligne ou tabulation remplacé par un blanc";
+        case TReason::Windows1252Line:
+            return "ligne lue en Windows-1252";
+    }
+    return {};
+}
+
+}  // namespace
+
 std::vector<TReasonCount> CountByReason(const std::vector<TLineNote>& notes) {
-    static const char* const kTitles[] = {
-        "premier mot vide",
-        "deuxième mot vide",
-        "texte de plus de 253 caractères",
-        "caractère hors de Windows-1252",
-        "image ou son seul",
-        "premier mot déjà dans la liste",
-        "premier mot en double dans le fichier",
-        "guillemet jamais fermé",
-        "fichier illisible",
-        "commentaire non importé",
-        "saut de ligne ou tabulation remplacé par un blanc",
-        "ligne lue en Windows-1252",
-    };
-    constexpr std::size_t kKinds = std::size(kTitles);
-    std::array<int, kKinds> counts{};
-    for (const auto& n : notes) ++counts[static_cast<std::size_t>(n.kind)];
+    // In the reasons' order; a handful of kinds at most.
     std::vector<TReasonCount> out;
-    for (std::size_t k = 0; k < kKinds; ++k) {
-        if (counts[k] > 0) out.push_back({static_cast<TReason>(k), kTitles[k], counts[k]});
+    for (const auto& n : notes) {
+        const auto at =
+            std::lower_bound(out.begin(), out.end(), n.kind,
+                             [](const TReasonCount& c, TReason kind) { return c.kind < kind; });
+        if (at != out.end() && at->kind == n.kind) {
+            ++at->count;
+        } else {
+            out.insert(at, {n.kind, std::string(ReasonTitle(n.kind)), 1});
+        }
     }
     return out;
 }
@@ -1039,113 +322,6 @@ std::string ReadFileBytes(const std::string& path, std::string_view shownAs) {
 int AddPairs(TInfos& list, const std::vector<TPair>& pairs) {
     for (const auto& p : pairs) list.Add(p.term1, p.term1, p.term2, p.comment, "");
     return static_cast<int>(pairs.size());
-}
-
-namespace {
-
-void Build(TInfos& list, TExportFormat format, std::string_view label1, std::string_view label2,
-           TOutput::TSink sink) {
-    const bool csv = format == TExportFormat::Csv;
-    const char sep = csv ? ';' : '\t';
-    TOutput out(static_cast<std::size_t>(list.Count()) * 48 + 4096, std::move(sink));
-    if (csv) {
-        constexpr std::string_view kBom = "\xEF\xBB\xBF";
-        out.Commit(std::copy(kBom.begin(), kBom.end(), out.Reserve(kBom.size())));
-    }
-    AppendRow(out, label1, label2, kCommentHeader, sep, csv);
-    for (int i = 0, n = list.Count(); i < n; ++i) {
-        const TInfo& rec = list.At(i);
-        AppendRow(out, rec.Term1(), rec.Term2(), rec.Comment(), sep, csv);
-    }
-    out.Flush();
-}
-
-}  // namespace
-
-std::string WriteList(TInfos& list, TExportFormat format, std::string_view label1,
-                      std::string_view label2) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(list.Count()) * 48 + 256);
-    Build(list, format, label1, label2, [&text](std::string_view block) { text.append(block); });
-    return text;
-}
-
-void ExportList(TInfos& list, const std::string& path, TExportFormat format,
-                std::string_view label1, std::string_view label2) {
-    sysfile::Replacer out(path);
-    Build(list, format, label1, label2,
-          [&out](std::string_view block) { out.Write(block.data(), block.size()); });
-    out.Commit();
-}
-
-bool ExportFormatOf(std::string_view fileName, TExportFormat& format) {
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string ext = Lower(fileName.substr(dot));
-    if (ext == ".csv") {
-        format = TExportFormat::Csv;
-        return true;
-    }
-    if (ext == ".tsv" || ext == ".txt") {
-        format = TExportFormat::Tsv;
-        return true;
-    }
-    return false;
-}
-
-std::string NewListNameRefusal(std::string_view name) {
-    if (name.empty()) return "Le nom de la liste est vide";
-    // The list of lists holds names in Windows-1252: a character outside it
-    // would be stored as "?", and the list lost to its own file.
-    if (const char32_t cp = FirstOutside(name)) {
-        return "Caractère " + CharacterText(cp) +
-               " hors de Windows-1252 : une liste ne peut pas porter ce nom";
-    }
-    return std::string(ListNameRefusal(CheckNewListName(name)));
-}
-
-std::string DefaultListName(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-    // Browsers name a second download "Vokabeln (1).csv": the brackets and
-    // whatever else a name cannot take go, and the blanks left close up.
-    std::string name;
-    bool blank = false;
-    for (const char c : path) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '(' || c == ')' || u < 0x20 || u == 0x7F ||
-            std::string_view(R"(\/:*?"<>|)").find(c) != std::string_view::npos) {
-            continue;
-        }
-        if (c == ' ') {
-            blank = true;
-            continue;
-        }
-        if (blank && !name.empty()) name += ' ';
-        blank = false;
-        name += c;
-    }
-    return name.empty() ? std::string(path) : name;
-}
-
-std::string ImportedDescription(std::string_view fileName) {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
-    return "Importée de " + std::string(fileName);
-}
-
-std::string StoredDescription(std::string_view description) {
-    return FitText(description, static_cast<std::size_t>(kMaxTermLength));
-}
-
-std::string DescriptionChange(std::string_view description) {
-    const std::string stored = StoredDescription(description);
-    if (stored == description) return {};
-    const char32_t cp = FirstOutside(description);
-    return cp != 0 ? "caractère " + CharacterText(cp) + " hors de Windows-1252 remplacé par « ? »"
-                   : std::string("coupée à 253 caractères");
 }
 
 std::string EncodingName(TEncoding encoding) {

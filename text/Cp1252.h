@@ -19,6 +19,9 @@
 
 // Text conversion at the file's edge.
 std::string Cp1252ToUtf8(std::string_view bytes);
+// Appends the UTF-8 of Windows-1252 `bytes` to `out` (a line of an imported
+// file that is not UTF-8).
+void AppendCp1252(std::string& out, std::string_view bytes);
 // Characters Windows-1252 cannot hold, and malformed UTF-8, become '?'.
 std::string Utf8ToCp1252(std::string_view text);
 // Maps `text` into the Windows-1252 repertoire and cuts it to `maxChars`.

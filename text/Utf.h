@@ -1,8 +1,21 @@
-#include "Utf.h"
+// UTF-8 and UTF-16: the one UTF-8 codec of the program, used by the
+// Windows-1252 conversion and by the files that come from other programs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace utf {
 
-void Append(std::string& out, char32_t cp) {
+// What Decode gives for a byte that starts no valid UTF-8 sequence.
+inline constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+// Encoding and decoding one code point are inline: saving a list decodes
+// every character it holds, and fitting a text re-encodes each.
+
+// Appends the UTF-8 form of `cp`.
+inline void Append(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -20,7 +33,9 @@ void Append(std::string& out, char32_t cp) {
     }
 }
 
-char32_t Decode(std::string_view s, std::size_t& i) {
+// The code point at `i`, moving `i` past it; kInvalid (one byte consumed)
+// for a malformed, overlong or surrogate sequence.
+inline char32_t Decode(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
         ++i;
@@ -59,42 +74,8 @@ char32_t Decode(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        if (Decode(s, i) == kInvalid) return false;
-    }
-    return true;
-}
-
-std::string FromUtf16(std::string_view bytes, bool littleEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](std::size_t at) {
-        const auto a = static_cast<unsigned char>(bytes[at]);
-        const auto b = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char32_t>(littleEndian ? (a | (b << 8)) : ((a << 8) | b));
-    };
-    std::size_t i = 0;
-    while (i + 1 < bytes.size()) {
-        const char32_t u = unit(i);
-        i += 2;
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
-            const char32_t low = unit(i);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                i += 2;
-                Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                continue;
-            }
-        }
-        Append(out, (u >= 0xD800 && u <= 0xDFFF) ? char32_t{0xFFFD} : u);
-    }
-    if (i < bytes.size()) Append(out, 0xFFFD);
-    return out;
-}
+bool IsValidUtf8(std::string_view s);
+// UTF-16 without its BOM; an unpaired surrogate or a last odd byte becomes U+FFFD.
+std::string FromUtf16(std::string_view bytes, bool littleEndian);
 
 }  // namespace utf
