@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Days.h"
+
 FsrsLearner::FsrsLearner(std::vector<double> u, std::vector<double> v) {
     words_.reserve(u.size());
     for (std::size_t i = 0; i < u.size(); ++i) {

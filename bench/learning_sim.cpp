@@ -29,6 +29,7 @@
 
 #include "Cards.h"
 #include "Clock.h"
+#include "Days.h"
 #include "Fsrs.h"
 #include "LearningWorlds.h"
 #include "Session.h"

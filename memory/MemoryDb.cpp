@@ -16,7 +16,8 @@
 #include <utility>
 
 #include "Clock.h"
-#include "Lookup.h"
+#include "Days.h"
+#include "KeyPositions.h"
 
 namespace {
 
@@ -793,12 +794,11 @@ std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int di
         // quarter-hour at a time as AnswerHistory finds an answer's day: a
         // clock set back across midnight returns to the day before for an
         // hour, and that hour counts there.
-        constexpr std::int64_t kQuarter = 15 * 60 * 1000;
         const std::int64_t from = history.front().day_ms;
-        std::int64_t quarter = from >= 0 ? from / kQuarter : (from - kQuarter + 1) / kQuarter;
-        std::int64_t start = from, startDay = LocalDayNumber(quarter * kQuarter);
+        std::int64_t quarter = QuarterHourOf(from);
+        std::int64_t start = from, startDay = LocalDayNumber(quarter * kQuarterHourMs);
         for (;;) {
-            const std::int64_t at = ++quarter * kQuarter;
+            const std::int64_t at = ++quarter * kQuarterHourMs;
             const std::int64_t day = LocalDayNumber(at);
             if (day == startDay) continue;
             count(start, at, startDay);
