@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Days.h"
 #include "Judge.h"
 
 FsrsLearner::FsrsLearner(std::vector<double> u, std::vector<double> v) {

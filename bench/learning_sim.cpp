@@ -42,6 +42,7 @@
 
 #include "Cards.h"
 #include "Clock.h"
+#include "Days.h"
 #include "Fsrs.h"
 #include "Judge.h"
 #include "LearningWorlds.h"

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "Days.h"
 #include "Fsrs.h"
 
 // Direction 2 asks the second term (the quiz on the second word), 1 the first.

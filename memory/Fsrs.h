@@ -42,14 +42,7 @@ int NextIntervalDays(double stability, const FsrsParams& params);
 
 // The state after a card's first answer.
 MemoryState InitialState(Rating rating, const FsrsParams& params);
-// The state after an answer `elapsedDays` local days after the last one: 0
+// The state after an answer `elapsedDays` whole days after the last one: 0
 // uses the model's same-day formula, more the recall or forget formula at the
 // retrievability of that moment.
 MemoryState NextState(MemoryState state, std::int64_t elapsedDays, Rating rating, const FsrsParams& params);
-
-// Days are local calendar days, starting at local midnight in the process's
-// time zone. The day number counts days from 1970-01-01 on the local calendar.
-std::int64_t LocalDayNumber(std::int64_t ms);
-// The Unix time of the local midnight that starts that day (the first moment
-// of the day when a clock change skips midnight).
-std::int64_t LocalMidnightMs(std::int64_t dayNumber);

@@ -1,263 +1,28 @@
 #include "MemoryDb.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <optional>
-#include <string_view>
 #include <set>
+#include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
-#include "Clock.h"
-#include "Lookup.h"
+#include "Days.h"
+#include "KeyPositions.h"
+#include "MemoryDbImpl.h"
+#include "MemoryDbSql.h"
+
+using namespace memdb;
 
 namespace {
 
-// Every statement of the layer, one a purpose; values are always bound.
-namespace sql {
-constexpr const char* kQuickCheck = "PRAGMA quick_check";
-constexpr const char* kUserVersion = "PRAGMA user_version";
-constexpr const char* kSetUserVersion = "PRAGMA user_version = 1";
-constexpr const char* kCountObjects = "SELECT count(*) FROM sqlite_schema";
-constexpr const char* kWal = "PRAGMA journal_mode = WAL";
-constexpr const char* kSynchronousFull = "PRAGMA synchronous = FULL";
-// Reads through a mapping of the file rather than a copy of each page.
-constexpr const char* kMapForReading = "PRAGMA mmap_size = 268435456";
-constexpr const char* kBegin = "BEGIN IMMEDIATE";
-constexpr const char* kCommit = "COMMIT";
-constexpr const char* kRollback = "ROLLBACK";
-
-constexpr const char* kCreateReviews =
-    "CREATE TABLE IF NOT EXISTS reviews(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, list TEXT NOT NULL, "
-    "key TEXT NOT NULL, direction INTEGER NOT NULL, correct INTEGER NOT NULL, rating INTEGER NOT NULL, "
-    "duration_ms INTEGER NOT NULL, mode INTEGER NOT NULL)";
-// Stored in primary-key order, so that a list's cards are one range of the
-// table: reading 200,000 of them takes a tenth of the time that an index and
-// a lookup for each row take.
-constexpr const char* kCreateCards =
-    "CREATE TABLE IF NOT EXISTS cards(list TEXT NOT NULL, key TEXT NOT NULL, direction INTEGER NOT NULL, "
-    "stability REAL NOT NULL, difficulty REAL NOT NULL, last_ms INTEGER NOT NULL, due_ms INTEGER NOT NULL, "
-    "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction)) WITHOUT ROWID";
-constexpr const char* kCreateSettings =
-    "CREATE TABLE IF NOT EXISTS list_settings(list TEXT PRIMARY KEY, new_per_day INTEGER NOT NULL)";
-// A list's due cards are a range of this index, which holds all that a
-// revision's start needs of them (with the key and direction of the table's
-// primary key).
-constexpr const char* kCreateCardsDue =
-    "CREATE INDEX IF NOT EXISTS cards_due ON cards(list, due_ms, stability, last_ms)";
-// A card's answers in time order, for its replay and for what was new on a day.
-constexpr const char* kCreateReviewsOfCard =
-    "CREATE INDEX IF NOT EXISTS reviews_of_card ON reviews(list, key, direction, time_ms)";
-// A list's answers in time order. It holds their direction and whether they
-// were right, so that the progress window counts a day's answers within the
-// index instead of looking up each row of the table (a tenth of the time).
-constexpr const char* kCreateReviewsOfList =
-    "CREATE INDEX IF NOT EXISTS reviews_of_list ON reviews(list, time_ms, id, direction, correct)";
-// Files made before it held them have the narrower index of the same name.
-constexpr const char* kCountReviewsOfListColumns = "SELECT count(*) FROM pragma_index_info('reviews_of_list')";
-constexpr const char* kDropReviewsOfList = "DROP INDEX reviews_of_list";
-
-constexpr const char* kInsertReview =
-    "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-constexpr const char* kSelectCard =
-    "SELECT stability, difficulty, last_ms, due_ms, reps, lapses FROM cards "
-    "WHERE list = ?1 AND key = ?2 AND direction = ?3";
-constexpr const char* kPutCard =
-    "INSERT OR REPLACE INTO cards(list, key, direction, stability, difficulty, last_ms, due_ms, reps, lapses) "
-    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
-constexpr const char* kSelectReviewsOfCard =
-    "SELECT time_ms, correct, rating, duration_ms, mode FROM reviews "
-    "WHERE list = ?1 AND key = ?2 AND direction = ?3 ORDER BY time_ms, id";
-constexpr const char* kSelectCardsOfList =
-    "SELECT key, direction, stability, difficulty, last_ms, due_ms, reps, lapses FROM cards WHERE list = ?1";
-constexpr const char* kSelectDueOfList =
-    "SELECT key, direction, stability, last_ms FROM cards WHERE list = ?1 AND due_ms <= ?2";
-constexpr const char* kSelectByDueOfList =
-    "SELECT key, due_ms FROM cards WHERE list = ?1 ORDER BY due_ms";
-constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
-constexpr const char* kSelectProgressOfList =
-    "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
-// SQLite counts them in the due index, narrower than the table.
-constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards WHERE list = ?1";
-constexpr const char* kSelectReviewsOfList =
-    "SELECT time_ms, key, direction, correct, rating, duration_ms, mode FROM reviews "
-    "WHERE list = ?1 ORDER BY time_ms, id";
-constexpr const char* kCountAnswersBetween =
-    "SELECT count(*), total(correct != 0) FROM reviews "
-    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND (?4 = 0 OR direction = ?4)";
-constexpr const char* kDeleteCardsOfKey = "DELETE FROM cards WHERE list = ?1 AND key = ?2";
-constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 AND key = ?2";
-constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";
-constexpr const char* kDeleteCardsOfList = "DELETE FROM cards WHERE list = ?1";
-constexpr const char* kDeleteSetting = "DELETE FROM list_settings WHERE list = ?1";
-constexpr const char* kPutSetting = "INSERT OR REPLACE INTO list_settings(list, new_per_day) VALUES(?1, ?2)";
-constexpr const char* kSelectSetting = "SELECT new_per_day FROM list_settings WHERE list = ?1";
-// Cards answered on the day [?2, ?3) that had no answer before it.
-constexpr const char* kCountIntroduced =
-    "SELECT count(*) FROM (SELECT DISTINCT key, direction FROM reviews AS r "
-    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND NOT EXISTS (SELECT 1 FROM reviews AS e "
-    "WHERE e.list = r.list AND e.key = r.key AND e.direction = r.direction AND e.time_ms < ?2))";
-constexpr const char* kSelectLists = "SELECT list FROM cards UNION SELECT list FROM reviews ORDER BY 1";
-constexpr const char* kSelectAllCardIds = "SELECT list, key, direction FROM cards";
-constexpr const char* kSelectAllReviews =
-    "SELECT list, key, direction, time_ms, correct, rating, duration_ms, mode FROM reviews "
-    "ORDER BY list, key, direction, time_ms, id";
-}  // namespace sql
-
-// Why the database cannot be written or read, in French, for the boxes.
-std::string ReasonOf(sqlite3* db, int code) {
-    const int err = db ? sqlite3_system_errno(db) : 0;
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG:
-            return "le disque est plein";
-        case EROFS:
-            return "le disque est en lecture seule";
-        case EACCES:
-        case EPERM:
-            return "le dossier ou le fichier mnemova.db n'est pas accessible en écriture";
-        case EIO:
-            return "erreur d'entrée-sortie du disque";
-        default:
-            break;
-    }
-    switch (code & 0xff) {
-        case SQLITE_FULL:
-            return "le disque est plein";
-        case SQLITE_READONLY:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-            return "le dossier ou le fichier mnemova.db n'est pas accessible en écriture";
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return "la base mnemova.db est occupée par un autre programme";
-        case SQLITE_IOERR:
-            return "erreur d'entrée-sortie du disque";
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return "la base mnemova.db est endommagée";
-        case SQLITE_NOMEM:
-            return "mémoire insuffisante";
-        default:
-            return std::string("erreur de la base de données (") + sqlite3_errstr(code) + ")";
-    }
-}
-
-bool IsDamage(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
-
-// A failure carrying SQLite's code, turned into EMemoryError at the edge.
-struct SqlFailure {
-    int code;
-};
-
-class Statement {
-public:
-    Statement() = default;
-    Statement(sqlite3* db, const char* text) : db_(db) {
-        const int rc = sqlite3_prepare_v3(db, text, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-        if (rc != SQLITE_OK) throw SqlFailure{rc};
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(Statement&& other) noexcept : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
-    Statement& operator=(Statement&& other) noexcept {
-        std::swap(db_, other.db_);
-        std::swap(stmt_, other.stmt_);
-        return *this;
-    }
-
-    // Starts a use of the statement: its last results and bindings go.
-    Statement& Use() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-        return *this;
-    }
-    Statement& Bind(int i, const std::string& text) {
-        Check(sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-        return *this;
-    }
-    Statement& Bind(int i, std::int64_t value) {
-        Check(sqlite3_bind_int64(stmt_, i, value));
-        return *this;
-    }
-    Statement& Bind(int i, int value) { return Bind(i, static_cast<std::int64_t>(value)); }
-    Statement& Bind(int i, double value) {
-        Check(sqlite3_bind_double(stmt_, i, value));
-        return *this;
-    }
-    // True while there is a row.
-    bool Step() {
-        const int rc = sqlite3_step(stmt_);
-        if (rc == SQLITE_ROW) return true;
-        sqlite3_reset(stmt_);
-        if (rc != SQLITE_DONE) throw SqlFailure{rc};
-        return false;
-    }
-    void Run() {
-        while (Step()) {
-        }
-    }
-    std::int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-    double Real(int col) const { return sqlite3_column_double(stmt_, col); }
-    // Valid until the next step.
-    std::string_view View(int col) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-                    : std::string_view();
-    }
-    std::string Text(int col) const {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
-    }
-    void Reset() { sqlite3_reset(stmt_); }
-
-private:
-    void Check(int rc) {
-        if (rc != SQLITE_OK) throw SqlFailure{rc};
-    }
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-void Exec(sqlite3* db, const char* text) {
-    Statement s(db, text);
-    s.Run();
-}
-
-std::int64_t SingleInt(sqlite3* db, const char* text) {
-    Statement s(db, text);
-    const std::int64_t value = s.Step() ? s.Int(0) : 0;
-    s.Reset();
-    return value;
-}
-
-std::string DatedName(const std::string& path) {
-    const std::tm local = LocalTime(NowMs());
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    std::string name = path + "." + stamp;
-    for (int n = 2; std::filesystem::exists(name) || std::filesystem::exists(name + "-wal"); ++n)
-        name = path + "." + stamp + "-" + std::to_string(n);
-    return name;
-}
-
-struct Connection {
-    sqlite3* db = nullptr;
-    ~Connection() { sqlite3_close_v2(db); }
-};
-
-Card CardFromRow(const Statement& s, const std::string& list, const std::string& key, int direction, int first) {
+// One decoder per row shape. A card's columns from `first` on: stability,
+// difficulty, last_ms, due_ms, reps, lapses.
+Card CardFromRow(const Statement& s, const std::string& list, std::string key, int direction, int first) {
     Card c;
     c.list = list;
-    c.key = key;
+    c.key = std::move(key);
     c.direction = direction;
     c.stability = s.Real(first);
     c.difficulty = s.Real(first + 1);
@@ -266,6 +31,21 @@ Card CardFromRow(const Statement& s, const std::string& list, const std::string&
     c.reps = static_cast<int>(s.Int(first + 4));
     c.lapses = static_cast<int>(s.Int(first + 5));
     return c;
+}
+
+// An answer's columns from `first` on: time_ms, correct, rating, duration_ms,
+// mode.
+Review ReviewFromRow(const Statement& s, const std::string& list, std::string key, int direction, int first) {
+    Review r;
+    r.time_ms = s.Int(first);
+    r.list = list;
+    r.key = std::move(key);
+    r.direction = direction;
+    r.correct = s.Int(first + 1) != 0;
+    r.rating = static_cast<int>(s.Int(first + 2));
+    r.duration_ms = s.Int(first + 3);
+    r.mode = static_cast<int>(s.Int(first + 4));
+    return r;
 }
 
 // Goes through the rows of `s`, whose first column is a card's key, and
@@ -308,292 +88,39 @@ void ForEachCardByKey(Statement& s, const KeyPositions& index, Read read, Note n
 
 }  // namespace
 
-std::string KeptAsideMessage(const std::string& keptAs) {
-    return "La base des réponses mnemova.db était endommagée ou d'une version plus récente de Mnemova. "
-           "Elle est conservée sous le nom " +
-           keptAs + " et une nouvelle base commence.";
+std::optional<Card> TMemoryDb::Impl::LoadCard(const std::string& list, const std::string& key, int direction) {
+    selectCard.Use().Bind(1, list).Bind(2, key).Bind(3, direction);
+    if (!selectCard.Step()) return std::nullopt;
+    Card c = CardFromRow(selectCard, list, key, direction, 0);
+    selectCard.Reset();
+    return c;
 }
 
-std::string NotRecordedMessage(const std::string& reason) {
-    return "Les réponses ne sont pas enregistrées : " + reason;
+void TMemoryDb::Impl::StoreCard(const Card& c) {
+    putCard.Use()
+        .Bind(1, c.list)
+        .Bind(2, c.key)
+        .Bind(3, c.direction)
+        .Bind(4, c.stability)
+        .Bind(5, c.difficulty)
+        .Bind(6, c.last_ms)
+        .Bind(7, c.due_ms)
+        .Bind(8, c.reps)
+        .Bind(9, c.lapses)
+        .Run();
 }
 
-struct TMemoryDb::Impl {
-    // The connection goes after the statements that belong to it.
-    Connection connection;
-    sqlite3*& db = connection.db;
-    bool readOnly = false;
-    bool hasSettings = false;
-    Statement begin, commit, rollback;
-    Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList, byDueOfList, progressOfList;
-    Statement reviewsOfList, countAnswersBetween;
-    Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
-    Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
-
-    void Prepare() {
-        if (!readOnly) {
-            begin = Statement(db, sql::kBegin);
-            commit = Statement(db, sql::kCommit);
-            rollback = Statement(db, sql::kRollback);
-            insertReview = Statement(db, sql::kInsertReview);
-            putCard = Statement(db, sql::kPutCard);
-            deleteCardsOfKey = Statement(db, sql::kDeleteCardsOfKey);
-            renameCards = Statement(db, sql::kRenameCards);
-            renameReviews = Statement(db, sql::kRenameReviews);
-            deleteCardsOfList = Statement(db, sql::kDeleteCardsOfList);
-            deleteSetting = Statement(db, sql::kDeleteSetting);
-            putSetting = Statement(db, sql::kPutSetting);
-        }
-        // A file opened for reading only may predate the settings table.
-        try {
-            selectSetting = Statement(db, sql::kSelectSetting);
-            hasSettings = true;
-        } catch (const SqlFailure&) {
-            if (!readOnly) throw;
-        }
-        selectCard = Statement(db, sql::kSelectCard);
-        reviewsOfCard = Statement(db, sql::kSelectReviewsOfCard);
-        countCardsOfList = Statement(db, sql::kCountCardsOfList);
-        cardsOfList = Statement(db, sql::kSelectCardsOfList);
-        dueOfList = Statement(db, sql::kSelectDueOfList);
-        keysOfList = Statement(db, sql::kSelectKeysOfList);
-        byDueOfList = Statement(db, sql::kSelectByDueOfList);
-        progressOfList = Statement(db, sql::kSelectProgressOfList);
-        reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
-        countAnswersBetween = Statement(db, sql::kCountAnswersBetween);
-        countIntroduced = Statement(db, sql::kCountIntroduced);
-        selectLists = Statement(db, sql::kSelectLists);
-    }
-
-    // Runs `body` as one transaction; a failure rolls it back and is thrown
-    // as EMemoryError with its reason.
-    template <typename F>
-    auto Transaction(F&& body) {
-        if (readOnly) throw EMemoryError(ReasonOf(nullptr, SQLITE_READONLY));
-        try {
-            begin.Use().Run();
-        } catch (const SqlFailure& f) {
-            throw EMemoryError(ReasonOf(db, f.code));
-        }
-        try {
-            if constexpr (std::is_void_v<decltype(body())>) {
-                body();
-                commit.Use().Run();
-            } else {
-                auto result = body();
-                commit.Use().Run();
-                return result;
-            }
-        } catch (const SqlFailure& f) {
-            const std::string reason = ReasonOf(db, f.code);
-            if (!sqlite3_get_autocommit(db)) rollback.Use().Run();
-            throw EMemoryError(reason);
-        }
-    }
-
-    // Reads that fail throw EMemoryError too.
-    template <typename F>
-    auto Read(F&& body) {
-        try {
-            return body();
-        } catch (const SqlFailure& f) {
-            throw EMemoryError(ReasonOf(db, f.code));
-        }
-    }
-
-    // For showing what the file holds where it cannot be written.
-    static std::unique_ptr<Impl> OpenReadOnly(const std::string& path) {
-        // In a URI, '%', '?' and '#' of the name must be escaped.
-        std::string name;
-        for (const char c : path) {
-            if (c == '%' || c == '?' || c == '#') {
-                char escaped[4];
-                std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-                name += escaped;
-            } else {
-                name += c;
-            }
-        }
-        // A WAL file in a folder that cannot be written opens read-only only
-        // where its shared-memory file exists; otherwise it is read as it is
-        // on the disk (immutable).
-        for (const char* options : {"?mode=ro", "?immutable=1"}) {
-            const std::string uri = "file:" + name + options;
-            sqlite3* db = nullptr;
-            const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                           nullptr);
-            auto impl = std::make_unique<Impl>();
-            impl->db = db;
-            impl->readOnly = true;
-            if (rc != SQLITE_OK) continue;
-            try {
-                impl->Prepare();
-                return impl;
-            } catch (const SqlFailure&) {
-            }
-        }
-        return nullptr;
-    }
-
-    std::optional<Card> LoadCard(const std::string& list, const std::string& key, int direction) {
-        selectCard.Use().Bind(1, list).Bind(2, key).Bind(3, direction);
-        if (!selectCard.Step()) return std::nullopt;
-        Card c = CardFromRow(selectCard, list, key, direction, 0);
-        selectCard.Reset();
-        return c;
-    }
-
-    void StoreCard(const Card& c) {
-        putCard.Use()
-            .Bind(1, c.list)
-            .Bind(2, c.key)
-            .Bind(3, c.direction)
-            .Bind(4, c.stability)
-            .Bind(5, c.difficulty)
-            .Bind(6, c.last_ms)
-            .Bind(7, c.due_ms)
-            .Bind(8, c.reps)
-            .Bind(9, c.lapses)
-            .Run();
-    }
-
-    // The card as the fold of all its answers in time order.
-    std::optional<Card> Replay(const std::string& list, const std::string& key, int direction) {
-        std::optional<Card> card;
-        reviewsOfCard.Use().Bind(1, list).Bind(2, key).Bind(3, direction);
-        while (reviewsOfCard.Step()) {
-            Review r;
-            r.time_ms = reviewsOfCard.Int(0);
-            r.list = list;
-            r.key = key;
-            r.direction = direction;
-            r.correct = reviewsOfCard.Int(1) != 0;
-            r.rating = static_cast<int>(reviewsOfCard.Int(2));
-            card = ApplyReview(card, r);
-        }
-        return card;
-    }
-};
+std::optional<Card> TMemoryDb::Impl::Replay(const std::string& list, const std::string& key, int direction) {
+    std::optional<Card> card;
+    reviewsOfCard.Use().Bind(1, list).Bind(2, key).Bind(3, direction);
+    while (reviewsOfCard.Step()) card = ApplyReview(card, ReviewFromRow(reviewsOfCard, list, key, direction, 0));
+    return card;
+}
 
 TMemoryDb::TMemoryDb(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TMemoryDb::~TMemoryDb() = default;
 
 bool TMemoryDb::ReadOnly() const { return impl_->readOnly; }
-
-namespace {
-
-enum class Verdict { Usable, SetAside, Unwritable };
-
-// Whether the file at `path` is ours and sound: not a database, damaged,
-// newer, or a database of some other program are set aside.
-Verdict Check(sqlite3* db, int& code) {
-    try {
-        {
-            Statement check(db, sql::kQuickCheck);
-            while (check.Step()) {
-                if (check.Text(0) != "ok") return Verdict::SetAside;
-            }
-        }
-        const std::int64_t version = SingleInt(db, sql::kUserVersion);
-        if (version > kMemoryDbVersion) return Verdict::SetAside;
-        if (version < kMemoryDbVersion && SingleInt(db, sql::kCountObjects) > 0) return Verdict::SetAside;
-    } catch (const SqlFailure& f) {
-        code = f.code;
-        return IsDamage(f.code) ? Verdict::SetAside : Verdict::Unwritable;
-    }
-    return Verdict::Usable;
-}
-
-// Brings the file to the current schema, adding what is missing. Taking the
-// write lock tells at once whether answers can be recorded; a file that needs
-// nothing is not written to.
-void Setup(sqlite3* db) {
-    sqlite3_busy_timeout(db, 5000);
-    if (sqlite3_db_readonly(db, "main") == 1) throw SqlFailure{SQLITE_READONLY};
-    {
-        Statement wal(db, sql::kWal);
-        const std::string mode = wal.Step() ? wal.Text(0) : std::string();
-        wal.Reset();
-        if (mode != "wal") throw SqlFailure{SQLITE_READONLY};
-    }
-    Exec(db, sql::kSynchronousFull);
-    Exec(db, sql::kMapForReading);
-    Exec(db, sql::kBegin);
-    try {
-        const std::int64_t reviewsOfListColumns = SingleInt(db, sql::kCountReviewsOfListColumns);
-        if (reviewsOfListColumns > 0 && reviewsOfListColumns < 5) Exec(db, sql::kDropReviewsOfList);
-        for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
-                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList})
-            Exec(db, statement);
-        if (SingleInt(db, sql::kUserVersion) != kMemoryDbVersion) Exec(db, sql::kSetUserVersion);
-        Exec(db, sql::kCommit);
-    } catch (const SqlFailure&) {
-        if (!sqlite3_get_autocommit(db)) Exec(db, sql::kRollback);
-        throw;
-    }
-}
-
-void SetAside(const std::string& path, std::string& keptAs, std::string& failure) {
-    const std::string name = DatedName(path);
-    std::error_code ec;
-    std::filesystem::rename(path, name, ec);
-    if (ec) {
-        failure = ec.value() == ENOSPC ? "le disque est plein"
-                                       : "la base mnemova.db, illisible, ne peut pas être mise de côté";
-        return;
-    }
-    // The write-ahead log belongs to the file it was written for.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        if (std::filesystem::exists(path + suffix)) std::filesystem::rename(path + suffix, name + suffix, ec);
-    }
-    keptAs = name;
-}
-
-}  // namespace
-
-TOpenOutcome TMemoryDb::Open(const std::string& path) {
-    TOpenOutcome outcome;
-    for (int round = 0; round < 2; ++round) {
-        auto impl = std::make_unique<Impl>();
-        const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            outcome.unwritable = ReasonOf(impl->db, rc);
-            outcome.db.reset();
-            if (auto ro = Impl::OpenReadOnly(path)) outcome.db.reset(new TMemoryDb(std::move(ro)));
-            return outcome;
-        }
-        sqlite3_extended_result_codes(impl->db, 1);
-        int code = SQLITE_OK;
-        Verdict verdict = Check(impl->db, code);
-        if (verdict == Verdict::Usable) {
-            try {
-                Setup(impl->db);
-                impl->Prepare();
-                outcome.db.reset(new TMemoryDb(std::move(impl)));
-                return outcome;
-            } catch (const SqlFailure& f) {
-                code = f.code;
-                verdict = IsDamage(f.code) || (f.code & 0xff) == SQLITE_ERROR ? Verdict::SetAside
-                                                                                : Verdict::Unwritable;
-            }
-        }
-        const std::string reason = ReasonOf(impl->db, code);
-        impl.reset();  // closes the file before it is renamed
-        if (verdict == Verdict::Unwritable || round == 1) {
-            outcome.unwritable = reason;
-            if (auto ro = Impl::OpenReadOnly(path)) outcome.db.reset(new TMemoryDb(std::move(ro)));
-            return outcome;
-        }
-        std::string failure;
-        SetAside(path, outcome.keptAs, failure);
-        if (!failure.empty()) {
-            outcome.unwritable = failure;
-            return outcome;
-        }
-    }
-    return outcome;
-}
 
 Card TMemoryDb::RecordAnswer(const Review& review) {
     return impl_->Transaction([&] {
@@ -663,18 +190,7 @@ std::vector<Card> TMemoryDb::Cards(const std::string& list) {
         count.Reset();
         auto& s = impl_->cardsOfList;
         s.Use().Bind(1, list);
-        while (s.Step()) {
-            Card& c = cards.emplace_back();
-            c.list = list;
-            c.key = s.Text(0);
-            c.direction = static_cast<int>(s.Int(1));
-            c.stability = s.Real(2);
-            c.difficulty = s.Real(3);
-            c.last_ms = s.Int(4);
-            c.due_ms = s.Int(5);
-            c.reps = static_cast<int>(s.Int(6));
-            c.lapses = static_cast<int>(s.Int(7));
-        }
+        while (s.Step()) cards.push_back(CardFromRow(s, list, s.Text(0), static_cast<int>(s.Int(1)), 2));
         return cards;
     });
 }
@@ -746,17 +262,7 @@ ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std:
 namespace {
 std::vector<Review> ReadReviews(Statement& s, const std::string& list) {
     std::vector<Review> reviews;
-    while (s.Step()) {
-        Review& r = reviews.emplace_back();
-        r.time_ms = s.Int(0);
-        r.list = list;
-        r.key = s.Text(1);
-        r.direction = static_cast<int>(s.Int(2));
-        r.correct = s.Int(3) != 0;
-        r.rating = static_cast<int>(s.Int(4));
-        r.duration_ms = s.Int(5);
-        r.mode = static_cast<int>(s.Int(6));
-    }
+    while (s.Step()) reviews.push_back(ReviewFromRow(s, list, s.Text(0), static_cast<int>(s.Int(1)), 2));
     return reviews;
 }
 }  // namespace
@@ -793,12 +299,11 @@ std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int di
         // quarter-hour at a time as AnswerHistory finds an answer's day: a
         // clock set back across midnight returns to the day before for an
         // hour, and that hour counts there.
-        constexpr std::int64_t kQuarter = 15 * 60 * 1000;
         const std::int64_t from = history.front().day_ms;
-        std::int64_t quarter = from >= 0 ? from / kQuarter : (from - kQuarter + 1) / kQuarter;
-        std::int64_t start = from, startDay = LocalDayNumber(quarter * kQuarter);
+        std::int64_t quarter = QuarterHourOf(from);
+        std::int64_t start = from, startDay = LocalDayNumber(quarter * kQuarterHourMs);
         for (;;) {
-            const std::int64_t at = ++quarter * kQuarter;
+            const std::int64_t at = ++quarter * kQuarterHourMs;
             const std::int64_t day = LocalDayNumber(at);
             if (day == startDay) continue;
             count(start, at, startDay);
@@ -864,14 +369,8 @@ void TMemoryDb::Rebuild() {
                 flush();
                 current = std::move(id);
             }
-            Review r;
-            r.time_ms = all.Int(3);
-            r.list = std::get<0>(current);
-            r.key = std::get<1>(current);
-            r.direction = std::get<2>(current);
-            r.correct = all.Int(4) != 0;
-            r.rating = static_cast<int>(all.Int(5));
-            card = ApplyReview(card, r);
+            const auto& [list, key, direction] = current;
+            card = ApplyReview(card, ReviewFromRow(all, list, key, direction, 3));
         }
         flush();
     });

@@ -1,11 +1,6 @@
 #include "Session.h"
 
-#include "Clock.h"
-#include "Lookup.h"
-
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <string_view>
 
 namespace {
@@ -127,11 +122,4 @@ std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vec
     }
     if (count == 0) return std::nullopt;
     return NextDue{LocalMidnightMs(firstDay), count};
-}
-
-std::string FrenchDate(std::int64_t ms) {
-    const std::tm local = LocalTime(ms);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    return text;
 }

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cards.h"
+#include "Days.h"
+#include "KeyPositions.h"
 
 struct Question {
     std::string key;
@@ -24,6 +27,42 @@ struct Question {
 std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
                                   int newAllowanceLeft, int maxQuestions, std::int64_t now_ms,
                                   const FsrsParams& params = kDefaultParams);
+
+// The rules of PlanSession, fed card by card, so that the database can give
+// a revision's start only what it needs: every card's key and direction, and
+// the due cards in full.
+class SessionPlanner {
+public:
+    SessionPlanner(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, const FsrsParams& params);
+    // A card of `key` in `direction`; its position in the list, or -1 for a
+    // key the list does not hold.
+    int NoteCard(std::string_view key, int direction);
+    // A card at a known position of the list (FindMany's), or none for -1.
+    void NoteAt(int position, int direction) {
+        if (position >= 0) hasCard_[static_cast<std::size_t>(position)] |= direction == kAskFirst ? 1 : 2;
+    }
+    const KeyPositions& Index() const { return index_; }
+    // A card due now, noted as a card too; false for a key not in the list.
+    bool NoteDue(std::string_view key, int direction, double stability, std::int64_t last_ms);
+    std::vector<Question> Plan(int newAllowanceLeft, int maxQuestions);
+
+private:
+    struct Due {
+        double recall;
+        int position;
+        int direction;
+    };
+    const std::vector<std::string>& keys_;
+    KeyPositions index_;
+    LocalDays days_;
+    std::vector<unsigned char> hasCard_;
+    std::vector<Due> due_;
+    std::int64_t today_;
+    const FsrsParams& params_;
+    // The last key found: a list's cards come by key, both directions of an
+    // entry one after the other.
+    int lastPosition_ = -1;
+};
 
 // The new cards still allowed today, given how many were introduced today
 // (cards whose first answer falls on today's local day: see
@@ -60,6 +99,3 @@ struct NextDue {
 };
 std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vector<std::string>& keysInListOrder,
                                   std::int64_t now_ms);
-
-// A local date as the messages write it: "18/12/2026".
-std::string FrenchDate(std::int64_t ms);

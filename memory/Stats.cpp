@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Lookup.h"
-
 namespace {
 // The list's entries: its keys, each counted once.
 int EntryCount(const std::vector<std::string>& keys, const KeyPositions& index) {

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cards.h"
+#include "Days.h"
+#include "KeyPositions.h"
 
 // Stability from which a card counts as known, in days.
 inline constexpr double kKnownStability = 21.0;
@@ -45,3 +48,36 @@ struct DayAnswers {
 // local days, oldest first, today last.
 std::vector<DayAnswers> AnswerHistory(const std::vector<Review>& reviews, int direction, std::int64_t now_ms,
                                       int days = 90);
+
+// The counts and the due forecast of ComputeStats and DueForecast, fed card
+// by card, for both directions at once: the progress window's figures, read
+// from the database without making every card.
+class ProgressCounter {
+public:
+    ProgressCounter(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, int days,
+                    const FsrsParams& params);
+    void Note(std::string_view key, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    // A card at a known position of the list (FindMany's), or none for -1.
+    void NoteAt(int position, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    const KeyPositions& Index() const { return index_; }
+    DirectionStats Stats(int direction) const;
+    std::vector<int> Forecast(int direction) const;
+
+private:
+    struct PerDirection {
+        DirectionStats stats;
+        double recall = 0;
+        std::vector<int> forecast;
+    };
+    PerDirection& Of(int direction) { return direction == kAskFirst ? first_ : second_; }
+    const PerDirection& Of(int direction) const { return direction == kAskFirst ? first_ : second_; }
+
+    KeyPositions index_;
+    LocalDays days_;
+    std::int64_t now_, today_, end_;
+    int entries_ = 0;
+    const FsrsParams& params_;
+    PerDirection first_, second_;
+    int lastPosition_ = -1;
+    const std::vector<std::string>& keys_;
+};

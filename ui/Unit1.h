@@ -1,5 +1,8 @@
 // The main window: the list selector, the language labels, the fields of one
-// entry, the menu of modes, and the stores it keeps for the whole run.
+// entry, the menu of modes, and the stores it keeps for the whole run. One
+// class in four files: its controls laid out (Unit1Layout.cpp), the quiz and
+// the revision (Unit1Asking.cpp), the lists' dialog, import and export
+// (Unit1Lists.cpp), and the rest (Unit1.cpp).
 #pragma once
 
 #include <cstdint>
@@ -167,6 +170,15 @@ public:
     void SetQuizSeed(std::optional<std::uint32_t> seed) { quizSeed_ = seed; }
 
 private:
+    // Whether a quiz or a revision runs.
+    bool Asking() const { return Mode == ModeQuizSecond || Mode == ModeQuizFirst || Mode == ModeRevision; }
+    // Refills the selector from the lists store and lands on its first or last
+    // item, or on the item of the list named.
+    enum class SelectorLanding { First, Last, Named };
+    void RefillSelector(SelectorLanding landing, const std::string& list = {});
+    // An answer field's colour, told to screen readers as well: green is a
+    // right answer, red a wrong one.
+    static void Paint(TEdit& field, TColor color);
     bool TakeFolder();
     void RecoverJournal();
     void RestoreSelector();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Days.h"
 #include "Session.h"
 
 namespace {

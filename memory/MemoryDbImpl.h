@@ -1,0 +1,78 @@
+// What a TMemoryDb holds: the connection and its statements, prepared once.
+// The file's opening (MemoryDbOpen.cpp) and its reads and writes
+// (MemoryDb.cpp) share it; nothing outside the layer sees it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "MemoryDb.h"
+#include "Statement.h"
+
+struct TMemoryDb::Impl {
+    using Statement = memdb::Statement;
+
+    // The connection goes after the statements that belong to it.
+    memdb::Connection connection;
+    sqlite3*& db = connection.db;
+    bool readOnly = false;
+    bool hasSettings = false;
+    Statement begin, commit, rollback;
+    Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
+    Statement keysOfList, byDueOfList, progressOfList;
+    Statement reviewsOfList, countAnswersBetween;
+    Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
+    Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
+
+    // Prepares the statements; a file opened for reading only gets only
+    // those that read.
+    void Prepare();
+
+    // Runs `body` as one transaction; a failure rolls it back and is thrown
+    // as EMemoryError with its reason.
+    template <typename F>
+    auto Transaction(F&& body) {
+        if (readOnly) throw EMemoryError(memdb::ReasonOf(nullptr, SQLITE_READONLY));
+        try {
+            begin.Use().Run();
+        } catch (const memdb::SqlFailure& f) {
+            throw EMemoryError(memdb::ReasonOf(db, f.code));
+        }
+        try {
+            if constexpr (std::is_void_v<decltype(body())>) {
+                body();
+                commit.Use().Run();
+            } else {
+                auto result = body();
+                commit.Use().Run();
+                return result;
+            }
+        } catch (const memdb::SqlFailure& f) {
+            const std::string reason = memdb::ReasonOf(db, f.code);
+            if (!sqlite3_get_autocommit(db)) rollback.Use().Run();
+            throw EMemoryError(reason);
+        }
+    }
+
+    // Reads that fail throw EMemoryError too.
+    template <typename F>
+    auto Read(F&& body) {
+        try {
+            return body();
+        } catch (const memdb::SqlFailure& f) {
+            throw EMemoryError(memdb::ReasonOf(db, f.code));
+        }
+    }
+
+    // For showing what the file holds where it cannot be written.
+    static std::unique_ptr<Impl> OpenReadOnly(const std::string& path);
+
+    std::optional<Card> LoadCard(const std::string& list, const std::string& key, int direction);
+    void StoreCard(const Card& c);
+    // The card as the fold of all its answers in time order.
+    std::optional<Card> Replay(const std::string& list, const std::string& key, int direction);
+};

@@ -1,0 +1,94 @@
+// The schema of mnemova.db, which other tools read (the README documents it),
+// and every statement the layer runs, one a purpose; values are always bound.
+#pragma once
+
+namespace memdb::sql {
+constexpr const char* kQuickCheck = "PRAGMA quick_check";
+constexpr const char* kUserVersion = "PRAGMA user_version";
+constexpr const char* kSetUserVersion = "PRAGMA user_version = 1";
+constexpr const char* kCountObjects = "SELECT count(*) FROM sqlite_schema";
+constexpr const char* kWal = "PRAGMA journal_mode = WAL";
+constexpr const char* kSynchronousFull = "PRAGMA synchronous = FULL";
+// Reads through a mapping of the file rather than a copy of each page.
+constexpr const char* kMapForReading = "PRAGMA mmap_size = 268435456";
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
+
+constexpr const char* kCreateReviews =
+    "CREATE TABLE IF NOT EXISTS reviews(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, list TEXT NOT NULL, "
+    "key TEXT NOT NULL, direction INTEGER NOT NULL, correct INTEGER NOT NULL, rating INTEGER NOT NULL, "
+    "duration_ms INTEGER NOT NULL, mode INTEGER NOT NULL)";
+// Stored in primary-key order, so that a list's cards are one range of the
+// table: reading 200,000 of them takes a tenth of the time that an index and
+// a lookup for each row take.
+constexpr const char* kCreateCards =
+    "CREATE TABLE IF NOT EXISTS cards(list TEXT NOT NULL, key TEXT NOT NULL, direction INTEGER NOT NULL, "
+    "stability REAL NOT NULL, difficulty REAL NOT NULL, last_ms INTEGER NOT NULL, due_ms INTEGER NOT NULL, "
+    "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction)) WITHOUT ROWID";
+constexpr const char* kCreateSettings =
+    "CREATE TABLE IF NOT EXISTS list_settings(list TEXT PRIMARY KEY, new_per_day INTEGER NOT NULL)";
+// A list's due cards are a range of this index, which holds all that a
+// revision's start needs of them (with the key and direction of the table's
+// primary key).
+constexpr const char* kCreateCardsDue =
+    "CREATE INDEX IF NOT EXISTS cards_due ON cards(list, due_ms, stability, last_ms)";
+// A card's answers in time order, for its replay and for what was new on a day.
+constexpr const char* kCreateReviewsOfCard =
+    "CREATE INDEX IF NOT EXISTS reviews_of_card ON reviews(list, key, direction, time_ms)";
+// A list's answers in time order. It holds their direction and whether they
+// were right, so that the progress window counts a day's answers within the
+// index instead of looking up each row of the table (a tenth of the time).
+constexpr const char* kCreateReviewsOfList =
+    "CREATE INDEX IF NOT EXISTS reviews_of_list ON reviews(list, time_ms, id, direction, correct)";
+// Files made before it held them have the narrower index of the same name.
+constexpr const char* kCountReviewsOfListColumns = "SELECT count(*) FROM pragma_index_info('reviews_of_list')";
+constexpr const char* kDropReviewsOfList = "DROP INDEX reviews_of_list";
+
+constexpr const char* kInsertReview =
+    "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+constexpr const char* kSelectCard =
+    "SELECT stability, difficulty, last_ms, due_ms, reps, lapses FROM cards "
+    "WHERE list = ?1 AND key = ?2 AND direction = ?3";
+constexpr const char* kPutCard =
+    "INSERT OR REPLACE INTO cards(list, key, direction, stability, difficulty, last_ms, due_ms, reps, lapses) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr const char* kSelectReviewsOfCard =
+    "SELECT time_ms, correct, rating, duration_ms, mode FROM reviews "
+    "WHERE list = ?1 AND key = ?2 AND direction = ?3 ORDER BY time_ms, id";
+constexpr const char* kSelectCardsOfList =
+    "SELECT key, direction, stability, difficulty, last_ms, due_ms, reps, lapses FROM cards WHERE list = ?1";
+constexpr const char* kSelectDueOfList =
+    "SELECT key, direction, stability, last_ms FROM cards WHERE list = ?1 AND due_ms <= ?2";
+constexpr const char* kSelectByDueOfList =
+    "SELECT key, due_ms FROM cards WHERE list = ?1 ORDER BY due_ms";
+constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
+constexpr const char* kSelectProgressOfList =
+    "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
+// SQLite counts them in the due index, narrower than the table.
+constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards WHERE list = ?1";
+constexpr const char* kSelectReviewsOfList =
+    "SELECT key, direction, time_ms, correct, rating, duration_ms, mode FROM reviews "
+    "WHERE list = ?1 ORDER BY time_ms, id";
+constexpr const char* kCountAnswersBetween =
+    "SELECT count(*), total(correct != 0) FROM reviews "
+    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND (?4 = 0 OR direction = ?4)";
+constexpr const char* kDeleteCardsOfKey = "DELETE FROM cards WHERE list = ?1 AND key = ?2";
+constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 AND key = ?2";
+constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";
+constexpr const char* kDeleteCardsOfList = "DELETE FROM cards WHERE list = ?1";
+constexpr const char* kDeleteSetting = "DELETE FROM list_settings WHERE list = ?1";
+constexpr const char* kPutSetting = "INSERT OR REPLACE INTO list_settings(list, new_per_day) VALUES(?1, ?2)";
+constexpr const char* kSelectSetting = "SELECT new_per_day FROM list_settings WHERE list = ?1";
+// Cards answered on the day [?2, ?3) that had no answer before it.
+constexpr const char* kCountIntroduced =
+    "SELECT count(*) FROM (SELECT DISTINCT key, direction FROM reviews AS r "
+    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND NOT EXISTS (SELECT 1 FROM reviews AS e "
+    "WHERE e.list = r.list AND e.key = r.key AND e.direction = r.direction AND e.time_ms < ?2))";
+constexpr const char* kSelectLists = "SELECT list FROM cards UNION SELECT list FROM reviews ORDER BY 1";
+constexpr const char* kSelectAllCardIds = "SELECT list, key, direction FROM cards";
+constexpr const char* kSelectAllReviews =
+    "SELECT list, key, direction, time_ms, correct, rating, duration_ms, mode FROM reviews "
+    "ORDER BY list, key, direction, time_ms, id";
+}  // namespace memdb::sql
