@@ -461,7 +461,9 @@ FitResult FitParameters(const AnswerHistories& histories, const FsrsParams& curr
         int evaluations = 0;
         Objective objective(histories, centre, free, stopper, [&] {
             ++evaluations;
-            progress(std::min(0.95, evaluations / (0.5 * kMaxIterations)));
+            // A fit takes some twenty to thirty evaluations, whatever the
+            // answers: a share that grows quickly at first, never quite 1.
+            progress(evaluations / (evaluations + 10.0));
         });
         LBFGSpp::LBFGSBParam<double> param;
         param.max_iterations = kMaxIterations;
