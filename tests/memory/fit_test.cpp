@@ -225,6 +225,21 @@ TEST(Fit, RecoversALearnerUnlikeTheAverage) {
     EXPECT_LT(moved(early.fitted), 0.1);
 }
 
+TEST(Fit, FitsHardsOwnFactorOnlyWhereHardAnswersAre) {
+    UseParisTime();
+    // Some right answers judged near, hence Hard; none of them a first answer.
+    std::vector<Review> answers = Answers(kDefaultParams, 2000, 7);
+    std::map<std::string, int> seen;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (seen[answers[i].key]++ > 0 && answers[i].rating == 3 && i % 4 == 0)
+            answers[i].rating = 2;
+    const FitResult r = FitParameters(AnswerHistories(answers), kDefaultParams);
+    ASSERT_TRUE(r.Ran()) << r.refusal;
+    EXPECT_NE(r.fitted.w[15], kDefaultParams.w[15]);
+    for (const std::size_t i : {1, 3, 16})
+        EXPECT_EQ(r.fitted.w[i], kDefaultParams.w[i]) << "w" << i;
+}
+
 TEST(Fit, KeepsANewSetOnlyWhenItPredictsBetter) {
     UseParisTime();
     // An average learner.
