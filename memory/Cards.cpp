@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace {
 Rating RatingOf(int rating) { return static_cast<Rating>(std::clamp(rating, 1, 4)); }
-}  // namespace
 
 Card ApplyReview(const std::optional<Card>& before, const Review& review, const FsrsParams& params) {
     Card card;

@@ -44,6 +44,10 @@ struct Review {
 // The grade of a verdict: wrong is Again, right is Good.
 inline int RatingFor(bool correct) { return correct ? static_cast<int>(Rating::Good) : static_cast<int>(Rating::Again); }
 
+// The grade the model takes from a stored rating: one outside 1 to 4 as the
+// nearest grade.
+Rating RatingOf(int rating);
+
 // The card after `review`, from the card before it (none for a first answer).
 // A review dated before the card's last one counts as the same day.
 Card ApplyReview(const std::optional<Card>& before, const Review& review, const FsrsParams& params = kDefaultParams);

@@ -6,7 +6,8 @@ BUILD="$ROOT/build"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libexpat1-dev libgumbo-dev libsqlite3-dev
           zlib1g-dev qt6-base-dev qt6-charts-dev qt6-qpa-plugins libgl-dev fonts-wine
-          dpkg-dev file desktop-file-utils appstream libespeak-ng-dev libpulse-dev libicu-dev)
+          dpkg-dev file desktop-file-utils appstream libespeak-ng-dev libpulse-dev libicu-dev
+          libeigen3-dev liblbfgspp-dev libceres-dev)
 
 # Installs PACKAGES and any packages named as arguments, where missing; with
 # NO_RECOMMENDS set, without the packages that they only recommend.
