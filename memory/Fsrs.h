@@ -20,8 +20,8 @@ inline constexpr FsrsParams kDefaultParams{
      1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542},
     0.9};
 
-// The program grades a typed answer as Again (wrong) or Good (right); the
-// model knows the four grades.
+// The program grades a typed answer as Again (wrong), Hard (near, in a
+// revision) or Good (right); the model knows the four grades.
 enum class Rating { Again = 1, Hard = 2, Good = 3, Easy = 4 };
 
 namespace fsrs {

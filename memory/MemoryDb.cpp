@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Days.h"
+#include "Judge.h"
 #include "KeyPositions.h"
 #include "MemoryDbImpl.h"
 #include "MemoryDbSql.h"
@@ -147,6 +148,22 @@ Card TMemoryDb::RecordAnswer(const Review& review) {
     });
 }
 
+std::optional<Card> TMemoryDb::CountAsRight(const Review& recorded) {
+    return impl_->Transaction([&]() -> std::optional<Card> {
+        impl_->countAsRight.Use()
+            .Bind(1, recorded.list)
+            .Bind(2, recorded.key)
+            .Bind(3, recorded.direction)
+            .Bind(4, recorded.time_ms)
+            .Bind(5, static_cast<int>(Rating::Good))
+            .Run();
+        if (sqlite3_changes(impl_->db) == 0) return std::nullopt;
+        std::optional<Card> card = impl_->Replay(recorded.list, recorded.key, recorded.direction);
+        if (card) impl_->StoreCard(*card);
+        return card;
+    });
+}
+
 void TMemoryDb::RenameKey(const std::string& list, const std::string& oldKey, const std::string& newKey) {
     if (oldKey == newKey) return;
     impl_->Transaction([&] {
@@ -177,6 +194,19 @@ void TMemoryDb::DeleteList(const std::string& list) {
 void TMemoryDb::SetNewPerDay(const std::string& list, int newPerDay) {
     impl_->Transaction(
         [&] { impl_->putSetting.Use().Bind(1, list).Bind(2, std::clamp(newPerDay, 0, kMaxNewPerDay)).Run(); });
+}
+
+void TMemoryDb::SetJudgeOptions(const std::string& list, const JudgeOptions& options) {
+    const auto near = [](Tolerance t) { return t == Tolerance::Near ? 1 : 0; };
+    impl_->Transaction([&] {
+        impl_->putJudgeOptions.Use()
+            .Bind(1, list)
+            .Bind(2, kDefaultNewPerDay)
+            .Bind(3, near(options.letterCase))
+            .Bind(4, near(options.accents))
+            .Bind(5, near(options.slips))
+            .Run();
+    });
 }
 
 std::vector<Card> TMemoryDb::Cards(const std::string& list) {
@@ -324,6 +354,24 @@ int TMemoryDb::NewPerDay(const std::string& list) {
         const int value = static_cast<int>(std::clamp<std::int64_t>(s.Int(0), 0, kMaxNewPerDay));
         s.Reset();
         return value;
+    });
+}
+
+JudgeOptions TMemoryDb::JudgeOptionsOf(const std::string& list) {
+    if (!impl_->hasJudgeOptions) return {};
+    return impl_->Read([&] {
+        auto& s = impl_->selectJudgeOptions;
+        s.Use().Bind(1, list);
+        JudgeOptions options;
+        if (!s.Step()) return options;
+        const auto tolerance = [&](int col) {
+            return s.Int(col) != 0 ? Tolerance::Near : Tolerance::Wrong;
+        };
+        options.letterCase = tolerance(0);
+        options.accents = tolerance(1);
+        options.slips = tolerance(2);
+        s.Reset();
+        return options;
     });
 }
 

@@ -29,6 +29,7 @@ public:
 };
 
 class TMemoryDb;
+struct JudgeOptions;  // Judge.h
 
 struct TOpenOutcome {
     // The database, or none when it can be neither written nor read.
@@ -70,6 +71,13 @@ public:
     void DeleteList(const std::string& list);
     // 0 to 200 new words a day; values outside are brought within.
     void SetNewPerDay(const std::string& list, int newPerDay);
+    // How a revision of the list judges each kind of near-miss.
+    void SetJudgeOptions(const std::string& list, const JudgeOptions& options);
+    // The learner overrules the verdict on `recorded`, an answer just
+    // recorded: its row, the one change ever made to an answer, becomes right
+    // with the grade Good, and its card is folded again from its answers.
+    // Returns the card, or none when no such answer was recorded.
+    std::optional<Card> CountAsRight(const Review& recorded);
 
     // Reading.
     std::vector<Card> Cards(const std::string& list);
@@ -91,6 +99,8 @@ public:
     std::vector<DayAnswers> AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
                                           int days = 90);
     int NewPerDay(const std::string& list);                // 20 when unset
+    // "presque juste" for each kind when unset.
+    JudgeOptions JudgeOptionsOf(const std::string& list);
     // Cards of the list whose first answer falls on the local day starting at
     // `dayStartMs`.
     int NewIntroducedOn(const std::string& list, std::int64_t dayStartMs);

@@ -21,12 +21,14 @@ struct TMemoryDb::Impl {
     sqlite3*& db = connection.db;
     bool readOnly = false;
     bool hasSettings = false;
+    bool hasJudgeOptions = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
     Statement keysOfList, byDueOfList, progressOfList;
     Statement reviewsOfList, countAnswersBetween;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
+    Statement putJudgeOptions, selectJudgeOptions, countAsRight;
 
     // Prepares the statements; a file opened for reading only gets only
     // those that read.

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include "Clock.h"
 #include "MemoryDbImpl.h"
@@ -48,6 +50,18 @@ Verdict Check(sqlite3* db, int& code) {
     return Verdict::Usable;
 }
 
+// The settings' columns that a file made before them lacks.
+void AddMissingColumns(sqlite3* db) {
+    std::set<std::string> present;
+    {
+        Statement columns(db, sql::kSettingsColumns);
+        while (columns.Step()) present.insert(columns.Text(0));
+    }
+    for (const sql::AddedColumn& column : sql::kJudgeColumns) {
+        if (!present.contains(column.name)) Exec(db, column.add);
+    }
+}
+
 // Brings the file to the current schema, adding what is missing. Taking the
 // write lock tells at once whether answers can be recorded; a file that needs
 // nothing is not written to.
@@ -69,6 +83,7 @@ void Setup(sqlite3* db) {
         for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
                                       sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList})
             Exec(db, statement);
+        AddMissingColumns(db);
         if (SingleInt(db, sql::kUserVersion) != kMemoryDbVersion) Exec(db, sql::kSetUserVersion);
         Exec(db, sql::kCommit);
     } catch (const SqlFailure&) {
@@ -118,11 +133,19 @@ void TMemoryDb::Impl::Prepare() {
         deleteCardsOfList = Statement(db, sql::kDeleteCardsOfList);
         deleteSetting = Statement(db, sql::kDeleteSetting);
         putSetting = Statement(db, sql::kPutSetting);
+        putJudgeOptions = Statement(db, sql::kPutJudgeOptions);
+        countAsRight = Statement(db, sql::kCountAsRight);
     }
     // A file opened for reading only may predate the settings table.
     try {
         selectSetting = Statement(db, sql::kSelectSetting);
         hasSettings = true;
+    } catch (const SqlFailure&) {
+        if (!readOnly) throw;
+    }
+    try {
+        selectJudgeOptions = Statement(db, sql::kSelectJudgeOptions);
+        hasJudgeOptions = true;
     } catch (const SqlFailure&) {
         if (!readOnly) throw;
     }

@@ -26,8 +26,24 @@ constexpr const char* kCreateCards =
     "CREATE TABLE IF NOT EXISTS cards(list TEXT NOT NULL, key TEXT NOT NULL, direction INTEGER NOT NULL, "
     "stability REAL NOT NULL, difficulty REAL NOT NULL, last_ms INTEGER NOT NULL, due_ms INTEGER NOT NULL, "
     "reps INTEGER NOT NULL, lapses INTEGER NOT NULL, PRIMARY KEY(list, key, direction)) WITHOUT ROWID";
+// How the revision judges a near-miss of each kind: 1 "presque juste", 0 "faux".
 constexpr const char* kCreateSettings =
-    "CREATE TABLE IF NOT EXISTS list_settings(list TEXT PRIMARY KEY, new_per_day INTEGER NOT NULL)";
+    "CREATE TABLE IF NOT EXISTS list_settings(list TEXT PRIMARY KEY, new_per_day INTEGER NOT NULL, "
+    "case_near INTEGER NOT NULL DEFAULT 1, accents_near INTEGER NOT NULL DEFAULT 1, "
+    "slips_near INTEGER NOT NULL DEFAULT 1)";
+// Files made before the judge's options have the settings table without
+// them: each column missing is added with its default.
+constexpr const char* kSettingsColumns = "SELECT name FROM pragma_table_info('list_settings')";
+struct AddedColumn {
+    const char* name;
+    const char* add;
+};
+constexpr AddedColumn kJudgeColumns[] = {
+    {"case_near", "ALTER TABLE list_settings ADD COLUMN case_near INTEGER NOT NULL DEFAULT 1"},
+    {"accents_near",
+     "ALTER TABLE list_settings ADD COLUMN accents_near INTEGER NOT NULL DEFAULT 1"},
+    {"slips_near", "ALTER TABLE list_settings ADD COLUMN slips_near INTEGER NOT NULL DEFAULT 1"},
+};
 // A list's due cards are a range of this index, which holds all that a
 // revision's start needs of them (with the key and direction of the table's
 // primary key).
@@ -79,8 +95,22 @@ constexpr const char* kRenameCards = "UPDATE cards SET key = ?3 WHERE list = ?1 
 constexpr const char* kRenameReviews = "UPDATE reviews SET key = ?3 WHERE list = ?1 AND key = ?2";
 constexpr const char* kDeleteCardsOfList = "DELETE FROM cards WHERE list = ?1";
 constexpr const char* kDeleteSetting = "DELETE FROM list_settings WHERE list = ?1";
-constexpr const char* kPutSetting = "INSERT OR REPLACE INTO list_settings(list, new_per_day) VALUES(?1, ?2)";
+// Each setting is changed on its own, keeping the list's others.
+constexpr const char* kPutSetting =
+    "INSERT INTO list_settings(list, new_per_day) VALUES(?1, ?2) "
+    "ON CONFLICT(list) DO UPDATE SET new_per_day = excluded.new_per_day";
 constexpr const char* kSelectSetting = "SELECT new_per_day FROM list_settings WHERE list = ?1";
+constexpr const char* kPutJudgeOptions =
+    "INSERT INTO list_settings(list, new_per_day, case_near, accents_near, slips_near) "
+    "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(list) DO UPDATE SET case_near = excluded.case_near, "
+    "accents_near = excluded.accents_near, slips_near = excluded.slips_near";
+constexpr const char* kSelectJudgeOptions =
+    "SELECT case_near, accents_near, slips_near FROM list_settings WHERE list = ?1";
+// The answer just recorded for a card, overruled by the learner: its row is
+// the card's last one of that moment.
+constexpr const char* kCountAsRight =
+    "UPDATE reviews SET correct = 1, rating = ?5 WHERE id = (SELECT max(id) FROM reviews "
+    "WHERE list = ?1 AND key = ?2 AND direction = ?3 AND time_ms = ?4)";
 // Cards answered on the day [?2, ?3) that had no answer before it.
 constexpr const char* kCountIntroduced =
     "SELECT count(*) FROM (SELECT DISTINCT key, direction FROM reviews AS r "

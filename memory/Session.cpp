@@ -86,6 +86,7 @@ const Question& TRevision::Current() const { return queue_[position_]; }
 void TRevision::Answer(bool correct) {
     if (Done()) return;
     ++answers_;
+    putBack_.reset();
     if (correct) {
         ++right_;
     } else {
@@ -93,8 +94,16 @@ void TRevision::Answer(bool correct) {
         const std::size_t at = std::min(position_ + 4, queue_.size());
         Question again = queue_[position_];
         queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(at), std::move(again));
+        putBack_ = at;
     }
     ++position_;
+}
+
+void TRevision::CountLastRight() {
+    if (!putBack_) return;
+    queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(*putBack_));
+    putBack_.reset();
+    ++right_;
 }
 
 int TRevision::Asked() const { return static_cast<int>(std::min(position_ + 1, queue_.size())); }

@@ -78,6 +78,10 @@ public:
     bool Done() const;
     const Question& Current() const;  // only while not Done()
     void Answer(bool correct);
+    // The last answer, given wrong, counts as right after all (the learner
+    // overruled the verdict): its question leaves the session instead of
+    // coming back. Nothing for an answer that was right.
+    void CountLastRight();
     int Asked() const;    // the ordinal of the question on show, from 1
     int Total() const;    // questions planned plus those put back so far
     int Answers() const;  // answers given
@@ -88,6 +92,8 @@ private:
     std::size_t position_ = 0;
     int answers_ = 0;
     int right_ = 0;
+    // Where the last answer, when wrong, put its question back.
+    std::optional<std::size_t> putBack_;
 };
 
 // The first local day on which cards of the list are due, and how many: today

@@ -6,8 +6,9 @@ desktop's accessibility bus. Walks the program's AT-SPI tree and checks that
 every control has a name and that the controls are named after their labels
 or captions. Then works through a quiz and a revision as a screen reader user
 would, through the bus alone, and checks that the answer field tells its
-verdict; opens the progress window and checks that its controls and charts
-are named; opens the list manager, the quiz length dialog, the About box and,
+verdict (right, wrong, and near in the revision); opens the progress window
+and checks that its controls and charts are named; opens the revision's
+settings, the list manager, the quiz length dialog, the About box and,
 through the open dialog and a small file, the import dialog, checks that each
 control is announced by its label or caption, and closes each again. Exits 1
 and lists what is wrong when a check fails.
@@ -47,6 +48,7 @@ EXPECTED = [
     ("menu item", "Nombre de mots par interrogation..."),
     ("menu item", "Afficher Réponses Bonnes/Fausses"),
     ("menu item", "Progrès..."),
+    ("menu item", "Réglages de la révision..."),
     ("menu item", "Quitter"),
     ("menu item", "Mode"),
     ("menu item", "Enregistrement"),
@@ -54,6 +56,7 @@ EXPECTED = [
     ("menu item", "Interrogation sur 2ième mot"),
     ("menu item", "Interrogation sur 1ier mot"),
     ("menu item", "Révision"),
+    ("menu item", "Compter ma réponse juste"),
     ("menu item", "Prononciation"),
     ("menu item", "Écouter le premier mot"),
     ("menu item", "Écouter le deuxième mot"),
@@ -187,6 +190,16 @@ def revision_verdict(app):
     next_button.queryAction().doAction(0)
     if not wait_for("a wrong answer told", lambda: blank.description == "Mauvaise réponse"):
         return ["revision: the answer field did not tell its verdict"]
+    # The next question, answered with the case of its letters changed: near.
+    next_button.queryAction().doAction(0)
+    if not wait_for("the next question", lambda: first.description == "" and second.description == ""):
+        return ["revision: no next question"]
+    asked_first = text(first) == ""
+    blank = first if asked_first else second
+    blank.queryEditableText().setTextContents("CHIEN" if asked_first else "DOG")
+    next_button.queryAction().doAction(0)
+    if not wait_for("a near answer told", lambda: blank.description == "Presque juste"):
+        return ["revision: a near answer was not told as such"]
     return []
 
 
@@ -223,7 +236,7 @@ def progress_window(app):
         if role in CONTROL_ROLES and not name.strip():
             problems.append(f"progress: no name: {path}")
     present = {name for _, name, _, _ in tree}
-    for name in ("Interrogation sur 2ième mot", "Interrogation sur 1ier mot", "Nouveaux mots par jour :",
+    for name in ("Interrogation sur 2ième mot", "Interrogation sur 1ier mot", "Nouveaux mots par jour : 20",
                  "Révisions prévues, 30 prochains jours", "Fermer"):
         if name not in present:
             problems.append(f"progress: nothing named {name!r}")
@@ -334,6 +347,17 @@ def dialog(app, label, item_name, title, expected, close_name):
         problems.append(f"{label}: {close_name!r} did not close the window")
     opener.join(10)
     return problems
+
+
+def revision_settings(app):
+    return dialog(app, "revision settings", "Réglages de la révision...", "Réglages de la révision", [
+        ("spin button", "Nouveaux mots par jour :"),
+        ("panel", "Une réponse qui diffère par"),
+        ("combo box", "Majuscules :"),
+        ("combo box", "Accents :"),
+        ("combo box", "Fautes de frappe :"),
+        ("push button", "Fermer"),
+    ], "Fermer")
 
 
 def entry_mode(app):
@@ -464,13 +488,15 @@ def main():
     if not verdicts:
         print("quiz verdicts told: Mauvaise réponse, Bonne réponse")
     problems += verdicts
-    for check in (revision_verdict, progress_window, list_dialog, quiz_length_dialog, about_box, import_dialog):
+    for check in (revision_verdict, progress_window, revision_settings, list_dialog, quiz_length_dialog, about_box,
+                  import_dialog):
         found = check(app)
         for problem in found:
             print(problem)
         problems += found
     if not problems:
-        print("revision verdict told; progress window, lists, quiz length, about and import dialogs named")
+        print("revision verdicts told; progress window, revision settings, lists, quiz length, about and import "
+              "dialogs named")
     return 1 if problems else 0
 
 

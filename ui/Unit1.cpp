@@ -66,6 +66,8 @@ void TForm1::FormCreate(TObject*) {
     Form4 = std::make_unique<TForm4>(this);
     Form5 = std::make_unique<TForm5>(this);
     Form6 = std::make_unique<TForm6>(this);
+    Form8 = std::make_unique<TForm8>(this);
+    Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
     // Removing a list forgets its cards; its answers stay, as history.
     Form2->OnListRemoved = [this](const std::string& name) {
         MemoryWrite([this, &name] { Memory->DeleteList(name); });
@@ -176,6 +178,7 @@ void TForm1::ComboBox1Change(TObject*) { OpenSelectedList(); }
 void TForm1::Enregistrement1Click(TObject*) {
     Mode = ModeEntry;
     Enregistrement1.SetChecked(true);
+    SetOverrulable(std::nullopt);
     if (!CurrentList) OpenSelectedList();
     Button1.SetVisible(true);
     Button2.SetVisible(false);
@@ -224,6 +227,7 @@ void TForm1::Lecture1Click(TObject*) {
     Paint(Edit3, clWhite);
     Paint(Edit4, clWhite);
     Lecture1.SetChecked(true);
+    SetOverrulable(std::nullopt);
     if (!CurrentList) OpenSelectedList();
     Counter = 0;
     ModeListSize = CurrentList->Count();
@@ -411,8 +415,28 @@ void TForm1::Progres1Click(TObject*) {
     }
     const std::string list = CurrentList ? OpenListName() : askedList_;
     const std::vector<std::string> keys = CurrentList ? KeysOf(*CurrentList) : KeysOf(TInfos(ListFileName(list)));
-    Form6->ShowProgress(*Memory, list, keys, MemoryUnwritable.empty());
+    Form6->ShowProgress(*Memory, list, keys);
     Form6->ShowModal();
+}
+
+// The revision's settings of the same list as "Progrès...".
+void TForm1::Reglagesdelarevision1Click(TObject*) {
+    if (!Form8) return;
+    if (!Memory || !MemoryUnwritable.empty()) {
+        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+        return;
+    }
+    const std::string list = CurrentList ? OpenListName() : askedList_;
+    if (list.empty()) return;
+    Form8->ShowSettings(*Memory, list);
+    Form8->ShowModal();
+    // A running revision judges its next answer by them.
+    if (Mode == ModeRevision && list == askedList_ && Memory) {
+        const JudgeOptions options = Memory->JudgeOptionsOf(list);
+        for (auto& judge : revisionJudges_) {
+            if (judge) judge->SetOptions(options);
+        }
+    }
 }
 
 std::string TForm1::OpenListName() const {

@@ -16,10 +16,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FichierGest.h"
-#include "ListNames.h"
-#include "Journal.h"
 #include "Clock.h"
+#include "FichierGest.h"
+#include "Journal.h"
+#include "Judge.h"
+#include "ListNames.h"
 #include "MemoryDb.h"
 #include "Session.h"
 #include "SysFile.h"
@@ -29,6 +30,7 @@
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
+#include "ui/Unit8.h"
 #include "vcl/Vcl.h"
 
 inline constexpr int ModeEntry = 0;
@@ -90,6 +92,7 @@ public:
     TMenuItem Importeruneliste1;
     TMenuItem Exporterlaliste1;
     TMenuItem Progres1;
+    TMenuItem Reglagesdelarevision1;
     TMenuItem Q1;
     TMenuItem Mode1;
     TMenuItem Enregistrement1;
@@ -97,6 +100,8 @@ public:
     TMenuItem Interrogationsur2imemot1;
     TMenuItem Interrogationsur1iermot1;
     TMenuItem Revision1;
+    TMenuItem N2;
+    TMenuItem Comptermareponsejuste1;
     TMenuItem Prononciation1;
     TMenuItem Ecouterlepremiermot1;
     TMenuItem Ecouterledeuxiememot1;
@@ -129,6 +134,7 @@ public:
     std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
+    std::unique_ptr<TForm8> Form8;
     // The answers and cards; absent when the database could not be opened.
     std::unique_ptr<TMemoryDb> Memory;
     // Why answers are not recorded, when they are not.
@@ -156,6 +162,8 @@ public:
     void Exporterlaliste1Click(TObject* Sender);
     void Revision1Click(TObject* Sender);
     void Progres1Click(TObject* Sender);
+    void Reglagesdelarevision1Click(TObject* Sender);
+    void Comptermareponsejuste1Click(TObject* Sender);
     void Ecouterlepremiermot1Click(TObject* Sender);
     void Ecouterledeuxiememot1Click(TObject* Sender);
 
@@ -177,7 +185,7 @@ private:
     enum class SelectorLanding { First, Last, Named };
     void RefillSelector(SelectorLanding landing, const std::string& list = {});
     // An answer field's colour, told to screen readers as well: green is a
-    // right answer, red a wrong one.
+    // right answer, amber a near one, red a wrong one.
     static void Paint(TEdit& field, TColor color);
     bool TakeFolder();
     void RecoverJournal();
@@ -203,14 +211,16 @@ private:
     // What a question and a verdict show, in a quiz and in a revision alike.
     void ShowQuestion(const TInfo& entry);
     bool AnswerIsRight(const TInfo& entry);
+    // The quizzes' exact verdict, or the revision's judge's.
+    Judgement Judge(const TInfo& entry);
     // Judges the answer on show, records it, counts it and shows the verdict.
-    bool JudgeAnswer();
-    void ShowVerdict(const TInfo& entry, bool right);
+    Judgement JudgeAnswer();
+    void ShowVerdict(const TInfo& entry, const Judgement& judgement);
     void OpenMemory();
     // Runs a change of the memory; when the database cannot take it, one box
     // says why and nothing more is recorded in this run.
     void MemoryWrite(const std::function<void()>& write);
-    void RecordAnswer(const TInfo& entry, bool right);
+    void RecordAnswer(const TInfo& entry, const Judgement& judgement);
     bool PlanRevision();
     void RevisionQuestion();
     void RevisionCheck();
@@ -228,11 +238,28 @@ private:
     std::string askedList_;
     std::int64_t questionShownMs_ = 0;
     // The running revision; the entries of its list, their keys, and the
-    // entries it asks by key.
+    // entries it asks by key (their places in the list).
     std::unique_ptr<TRevision> revision_;
     std::vector<TInfoPtr> revisionEntries_;
     std::vector<std::string> revisionKeys_;
-    std::unordered_map<std::string, TInfoPtr> revisionAsked_;
+    std::unordered_map<std::string, std::size_t> revisionAsked_;
+    // The place of the entry on show, and the revision's judge of each
+    // direction, made at its first answer over the session's entries.
+    std::size_t revisionShown_ = 0;
+    std::unique_ptr<TAnswerJudge> revisionJudges_[2];
+    TAnswerJudge& RevisionJudge(int direction);
+    // The last answer as recorded.
+    Review recorded_;
+    // A verdict on show that was not right, which "Compter ma réponse juste"
+    // may still turn right until the next question.
+    struct Overrulable {
+        Review review;
+        TEdit* field;
+        std::string expected;
+        int asked;
+    };
+    std::optional<Overrulable> overrulable_;
+    void SetOverrulable(std::optional<Overrulable> answer);
 
     // Speaks each text in the voice of its language's label.
     void Pronounce(const std::vector<std::pair<int, std::string>>& texts);

@@ -58,7 +58,10 @@ std::string_view TrimAnswer(std::string_view text) {
 
 void TForm1::Paint(TEdit& field, TColor color) {
     field.SetColor(color);
-    field.SetAccessibleDescription(color == clGreen ? "Bonne réponse" : color == clRed ? "Mauvaise réponse" : "");
+    field.SetAccessibleDescription(color == clGreen   ? "Bonne réponse"
+                                   : color == clAmber ? "Presque juste"
+                                   : color == clRed   ? "Mauvaise réponse"
+                                                      : "");
 }
 
 void TForm1::Interrogationsur2imemot1Click(TObject*) { StartQuiz(ModeQuizSecond, Interrogationsur2imemot1); }
@@ -76,6 +79,7 @@ void TForm1::StartQuiz(int mode, TMenuItem& item) {
 void TForm1::StartAsking(int mode, TMenuItem& item, const std::function<bool()>& ready,
                          const std::function<void()>& begin) {
     item.SetChecked(true);
+    SetOverrulable(std::nullopt);
     Button5.SetVisible(false);
     // Writes back what was typed, so that the quiz asks from the list on disk.
     OpenSelectedList();
@@ -159,17 +163,26 @@ void TForm1::QuizCheck() {
     if (Counter <= n) Label5.SetCaption(ProgressText(Counter, n));
 }
 
-bool TForm1::JudgeAnswer() {
+Judgement TForm1::JudgeAnswer() {
     // On the disk before the verdict shows, so that no verdict seen is lost.
-    const bool right = AnswerIsRight(*ShownRecord);
-    RecordAnswer(*ShownRecord, right);
-    if (right) {
+    const Judgement judgement = Judge(*ShownRecord);
+    RecordAnswer(*ShownRecord, judgement);
+    if (judgement.CountsRight()) {
         ++GoodCount;
     } else {
         ++WrongCount;
     }
-    ShowVerdict(*ShownRecord, right);
-    return right;
+    ShowVerdict(*ShownRecord, judgement);
+    return judgement;
+}
+
+// The quizzes keep their exact comparison: their scores mean what they
+// always meant. The revision's grades feed the memory model, which needs to
+// know a word recalled with a slip from a word forgotten.
+Judgement TForm1::Judge(const TInfo& entry) {
+    if (Mode == ModeRevision)
+        return RevisionJudge(AskedDirection()).Judge(revisionShown_, AnswerField().Text());
+    return AnswerIsRight(entry) ? Judgement{Verdict::Right, {}, {}} : Judgement{};
 }
 
 int TForm1::AskedDirection() const {
@@ -196,13 +209,18 @@ bool TForm1::AnswerIsRight(const TInfo& entry) {
     return TrimAnswer(AnswerField().Text()) == TrimAnswer(expected);
 }
 
-void TForm1::ShowVerdict(const TInfo& entry, bool right) {
+void TForm1::ShowVerdict(const TInfo& entry, const Judgement& judgement) {
     TEdit& answer = AnswerField();
     const bool second = AskedDirection() == kAskSecond;
     const std::string_view expected = second ? entry.Term2() : entry.Term1();
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
-    if (right) {
+    if (judgement.verdict == Verdict::Right) {
         Paint(answer, clGreen);
+    } else if (judgement.verdict == Verdict::Near) {
+        // What was expected, whatever the option: a near answer is a lesson too.
+        Paint(answer, clAmber);
+        answer.SetText(std::string(expected) +
+                       (judgement.near.shared ? "(aussi : " : "(presque : ") + answer.Text() + ")");
     } else {
         Paint(answer, clRed);
         const std::string typed = answer.Text();
@@ -217,17 +235,18 @@ void TForm1::ShowVerdict(const TInfo& entry, bool right) {
     AutoRead(second ? 2 : 1, expected);
 }
 
-void TForm1::RecordAnswer(const TInfo& entry, bool right) {
+void TForm1::RecordAnswer(const TInfo& entry, const Judgement& judgement) {
     Review review;
     review.time_ms = NowMs();
     review.list = askedList_;
     review.key = entry.Key();
     review.direction = AskedDirection();
-    review.correct = right;
-    review.rating = RatingFor(right);
+    review.correct = judgement.CountsRight();
+    review.rating = static_cast<int>(RatingOf(judgement.verdict));
     review.duration_ms = std::max<std::int64_t>(0, review.time_ms - questionShownMs_);
     review.mode = Mode;
     MemoryWrite([this, &review] { Memory->RecordAnswer(review); });
+    recorded_ = std::move(review);
 }
 
 // A revision works like a quiz on the list, but asks what the memory model
@@ -240,6 +259,8 @@ void TForm1::Revision1Click(TObject*) {
     }
     const auto plan = [this] {
         askedList_ = OpenListName();
+        // The judges see the entries they were made of: they go first.
+        for (auto& judge : revisionJudges_) judge.reset();
         revisionEntries_ = EntriesOf(*CurrentList);
         revisionKeys_.clear();
         revisionKeys_.reserve(revisionEntries_.size());
@@ -273,8 +294,9 @@ bool TForm1::PlanRevision() {
     std::unordered_set<std::string_view> asked;
     for (const Question& q : plan) asked.insert(q.key);
     revisionAsked_.clear();
-    for (const TInfoPtr& entry : revisionEntries_) {
-        if (asked.contains(entry->Key())) revisionAsked_.emplace(entry->Key(), entry);
+    for (std::size_t i = 0; i < revisionEntries_.size(); ++i) {
+        if (asked.contains(revisionEntries_[i]->Key()))
+            revisionAsked_.emplace(revisionEntries_[i]->Key(), i);
     }
     revision_ = std::make_unique<TRevision>(std::move(plan));
     return true;
@@ -287,6 +309,7 @@ std::string TForm1::NextReviewText() {
 }
 
 void TForm1::RevisionQuestion() {
+    SetOverrulable(std::nullopt);
     const bool showAnswers = AfficherReponsesBonnesFausses1.Checked();
     Paint(Edit3, clWhite);
     Paint(Edit4, clWhite);
@@ -305,7 +328,8 @@ void TForm1::RevisionQuestion() {
         Counter = 0;
         return;
     }
-    ShownRecord = revisionAsked_.at(revision_->Current().key);
+    revisionShown_ = revisionAsked_.at(revision_->Current().key);
+    ShownRecord = revisionEntries_[revisionShown_];
     ShowQuestion(*ShownRecord);
     questionShownMs_ = NowMs();
     AwaitingAnswer = true;
@@ -316,9 +340,57 @@ void TForm1::RevisionQuestion() {
 void TForm1::RevisionCheck() {
     if (!revision_ || revision_->Done()) return;
     const int asked = revision_->Asked();
-    const bool right = JudgeAnswer();
-    // A wrong answer comes back later in the session, which grows by one.
-    revision_->Answer(right);
+    TEdit& field = AnswerField();
+    const std::string expected(AskedDirection() == kAskSecond ? ShownRecord->Term2()
+                                                              : ShownRecord->Term1());
+    const Judgement judgement = JudgeAnswer();
+    // A wrong answer comes back later in the session, which grows by one; a
+    // near one is a word recalled.
+    revision_->Answer(judgement.CountsRight());
     AwaitingAnswer = false;
     Label5.SetCaption(RevisionProgressText(asked, revision_->Total()));
+    if (judgement.verdict != Verdict::Right)
+        SetOverrulable(Overrulable{recorded_, &field, expected, asked});
+}
+
+TAnswerJudge& TForm1::RevisionJudge(int direction) {
+    std::unique_ptr<TAnswerJudge>& judge = revisionJudges_[direction == kAskSecond ? 0 : 1];
+    if (!judge) {
+        // Typed on the side asked, shown on the other.
+        std::vector<std::string_view> answers, questions;
+        answers.reserve(revisionEntries_.size());
+        questions.reserve(revisionEntries_.size());
+        for (const TInfoPtr& entry : revisionEntries_) {
+            answers.push_back(direction == kAskSecond ? entry->Term2() : entry->Term1());
+            questions.push_back(direction == kAskSecond ? entry->Term1() : entry->Term2());
+        }
+        judge = std::make_unique<TAnswerJudge>(std::move(answers), std::move(questions),
+                                               Memory->JudgeOptionsOf(askedList_));
+    }
+    return *judge;
+}
+
+void TForm1::SetOverrulable(std::optional<Overrulable> answer) {
+    overrulable_ = std::move(answer);
+    Comptermareponsejuste1.SetEnabled(overrulable_.has_value());
+}
+
+// The learner overrules the judge: the answer on show was right after all.
+// Its record and card change with it, and a wrong one is not asked again.
+void TForm1::Comptermareponsejuste1Click(TObject*) {
+    if (Mode != ModeRevision || !overrulable_ || !revision_) return;
+    const Overrulable answer = *overrulable_;
+    SetOverrulable(std::nullopt);
+    MemoryWrite([this, &answer] { Memory->CountAsRight(answer.review); });
+    if (!answer.review.correct) {
+        --WrongCount;
+        ++GoodCount;
+        revision_->CountLastRight();
+    }
+    Paint(*answer.field, clGreen);
+    answer.field->SetText(answer.expected);
+    if (AfficherReponsesBonnesFausses1.Checked())
+        Label8.SetCaption(ScoreText(answer.review.direction == kAskSecond ? "Reponses Bonnes "
+                                                                          : "Réponses Bonnes "));
+    Label5.SetCaption(RevisionProgressText(answer.asked, revision_->Total()));
 }

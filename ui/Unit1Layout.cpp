@@ -35,6 +35,7 @@ TForm1::TForm1(TComponent* Owner)
       Importeruneliste1(&N1),
       Exporterlaliste1(&N1),
       Progres1(&N1),
+      Reglagesdelarevision1(&N1),
       Q1(&N1),
       Mode1(&MainMenu1),
       Enregistrement1(&Mode1),
@@ -42,6 +43,8 @@ TForm1::TForm1(TComponent* Owner)
       Interrogationsur2imemot1(&Mode1),
       Interrogationsur1iermot1(&Mode1),
       Revision1(&Mode1),
+      N2(&Mode1),
+      Comptermareponsejuste1(&Mode1),
       Prononciation1(&MainMenu1),
       Ecouterlepremiermot1(&Prononciation1),
       Ecouterledeuxiememot1(&Prononciation1),
@@ -164,6 +167,8 @@ TForm1::TForm1(TComponent* Owner)
         "Texte séparé par des tabulations (*.txt)|*.txt");
     Progres1.SetCaption("Progrès...");
     Progres1.OnClick = [this](TObject* Sender) { Progres1Click(Sender); };
+    Reglagesdelarevision1.SetCaption("Réglages de la révision...");
+    Reglagesdelarevision1.OnClick = [this](TObject* Sender) { Reglagesdelarevision1Click(Sender); };
     Q1.SetCaption("Quitter");
     Q1.SetShortCut(vkF4);
     Q1.OnClick = [this](TObject* Sender) { Q1Click(Sender); };
@@ -192,6 +197,14 @@ TForm1::TForm1(TComponent* Owner)
     }
     Enregistrement1.SetChecked(true);
     Enregistrement1.OnClick = [this](TObject* Sender) { Enregistrement1Click(Sender); };
+    N2.SetCaption("-");
+    // Only while a revision's verdict that was not right is on show.
+    Comptermareponsejuste1.SetCaption("Compter ma réponse juste");
+    Comptermareponsejuste1.SetShortCut(scCtrl + 'J');
+    Comptermareponsejuste1.SetEnabled(false);
+    Comptermareponsejuste1.OnClick = [this](TObject* Sender) {
+        Comptermareponsejuste1Click(Sender);
+    };
 
     Prononciation1.SetCaption("Prononciation");
     Ecouterlepremiermot1.SetCaption("Écouter le premier mot");

@@ -81,7 +81,6 @@ TForm6::TForm6(TComponent* Owner)
       Chart1(this),
       Chart2(this),
       Label2(this),
-      SpinEdit1(this),
       Button1(this) {
     SetCaption("Progrès");
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -102,24 +101,16 @@ TForm6::TForm6(TComponent* Owner)
     Chart2.SetTitle(AnswersChartTitle(std::vector<DayAnswers>(kHistoryDays)));
 
     Label2.SetBounds(8, 471, 0, 0);
-    Label2.SetCaption("Nouveaux mots par jour :");
-    Label2.SetFocusControl(&SpinEdit1);
-    SpinEdit1.SetBounds(140, 467, 60, 21);
-    SpinEdit1.SetRange(0, kMaxNewPerDay);
-    SpinEdit1.SetValue(kDefaultNewPerDay);
-    SpinEdit1.SetTabOrder(0);
-    SpinEdit1.OnChange = [this](TObject* Sender) { SpinEdit1Change(Sender); };
+    Label2.SetCaption("Nouveaux mots par jour : " + std::to_string(kDefaultNewPerDay));
     Button1.SetBounds(557, 465, 75, 25);
     Button1.SetCaption("Fermer");
-    Button1.SetTabOrder(1);
+    Button1.SetTabOrder(0);
     Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     DoCreate();
 }
 
-void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys,
-                          bool writable) {
-    db_ = &db;
-    list_ = list;
+void TForm6::ShowProgress(TMemoryDb& db, const std::string& list,
+                          const std::vector<std::string>& keys) {
     const std::int64_t now = NowMs();
     const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
     const std::int64_t today = LocalDayNumber(now);
@@ -149,12 +140,7 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
     Chart2.SetBottomLabels(DayLabels(historyDays, 15, false));
     Chart2.SetSeries({std::move(right), std::move(wrong)});
 
-    SpinEdit1.SetValue(db.NewPerDay(list));
-    SpinEdit1.SetEnabled(writable);
-}
-
-void TForm6::SpinEdit1Change(TObject*) {
-    if (db_ != nullptr) db_->SetNewPerDay(list_, SpinEdit1.Value());
+    Label2.SetCaption("Nouveaux mots par jour : " + std::to_string(db.NewPerDay(list)));
 }
 
 void TForm6::Button1Click(TObject*) { Close(); }

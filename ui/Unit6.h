@@ -1,6 +1,6 @@
 // The progress window: how far the learner has come on one list, both
 // directions side by side, the reviews to come and the answers given, and how
-// many new words a revision brings each day.
+// many new words a revision brings each day (set in the revision's settings).
 #pragma once
 
 #include <array>
@@ -52,17 +52,10 @@ public:
     TChart Chart1;         // reviews due on each of the next 30 days
     TChart Chart2;         // answers on each of the last 90 days
     TLabel Label2;
-    TSpinEdit SpinEdit1;
     TButton Button1;
 
     // Fills the window with the figures of `list`, whose entries have `keys`
-    // in list order; the setting can be changed only when `writable`.
-    void ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys,
-                      bool writable);
-    void SpinEdit1Change(TObject* Sender);
+    // in list order.
+    void ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys);
     void Button1Click(TObject* Sender);
-
-private:
-    TMemoryDb* db_ = nullptr;
-    std::string list_;
 };

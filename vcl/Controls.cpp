@@ -2,6 +2,7 @@
 
 #include <qdrawutil.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
@@ -264,6 +265,24 @@ std::string TButton::Caption() const { return FromQt(static_cast<QPushButton*>(H
 
 void TButton::SetCaption(std::string_view caption) {
     static_cast<QPushButton*>(Handle())->setText(ToQt(caption));
+}
+
+void TButton::SetCancel(bool cancel) {
+    if (cancel == Cancel()) return;
+    if (!cancel) {
+        delete cancel_;
+        cancel_ = nullptr;
+        return;
+    }
+    auto* button = static_cast<QPushButton*>(Handle());
+    auto* escape = new QAction(button);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    button->addAction(escape);
+    QObject::connect(escape, &QAction::triggered, button, [button] {
+        if (button->isVisible() && button->isEnabled()) button->click();
+    });
+    cancel_ = escape;
 }
 
 namespace {

@@ -155,8 +155,15 @@ public:
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
+    // A cancel button is clicked by Escape anywhere in its form, unless the
+    // focused control takes Escape itself (an edit in a table, say).
+    bool Cancel() const { return cancel_ != nullptr; }
+    void SetCancel(bool cancel);
 
     TNotifyEvent OnClick;
+
+private:
+    QObject* cancel_ = nullptr;  // the Escape key's action, owned by the button's widget
 };
 
 class TGroupBox : public TWinControl {

@@ -40,6 +40,8 @@ inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clGreen = 0x008000;
 inline constexpr TColor clRed = 0x0000FF;
+// Not one of the framework's: the revision's "presque juste".
+inline constexpr TColor clAmber = 0x00C0FF;
 inline constexpr TColor clBtnFace = 0xFF00000F;
 inline constexpr TColor clWindow = 0xFF000005;
 inline constexpr TColor clWindowText = 0xFF000008;

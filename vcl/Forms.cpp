@@ -278,6 +278,9 @@ void TForm::ShowModal() {
     if (modal_) return;
     modal_ = true;
     QWidget* window = Handle();
+    // The window the keyboard was in takes it back when the form closes, as
+    // a dialog's owner does, also where no window manager hands it back.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     window->setWindowModality(Qt::ApplicationModal);
     Show();
     if (theReceiver.Dialog) {
@@ -291,6 +294,7 @@ void TForm::ShowModal() {
     }
     window->setWindowModality(Qt::NonModal);
     modal_ = false;
+    if (before && before != window && before->isVisible()) before->activateWindow();
 }
 
 void TForm::Close() { Handle()->close(); }

@@ -63,15 +63,21 @@ void TMenuItem::SetCaption(std::string_view caption) {
     caption_ = caption;
     if (impl_->menu) impl_->menu->setTitle(ToQt(caption));
     impl_->action->setText(ToQt(caption));
+    if (parent_ != nullptr) impl_->action->setSeparator(caption == "-");
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {
     shortCut_ = shortCut;
     QKeySequence keys;
-    if (shortCut >= vkF1 && shortCut <= vkF12) {
-        keys = QKeySequence(Qt::Key_F1 + (shortCut - vkF1));
-    } else if (shortCut != scNone) {
-        keys = QKeySequence(shortCut);  // letters and digits share their codes with Qt
+    const int key = shortCut & 0xFF;
+    const Qt::KeyboardModifiers modifiers =
+        (shortCut & scCtrl) != 0 ? Qt::ControlModifier : Qt::NoModifier;
+    if (key >= vkF1 && key <= vkF12) {
+        keys = QKeySequence(
+            QKeyCombination(modifiers, static_cast<Qt::Key>(Qt::Key_F1 + (key - vkF1))));
+    } else if (key != 0) {
+        // Letters and digits share their codes with Qt.
+        keys = QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
     }
     impl_->action->setShortcut(keys);
     // Active whenever no modal box or dialog shadows the form.

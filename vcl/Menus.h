@@ -13,9 +13,11 @@ class QWidget;
 class TForm;
 class TMenuItem;
 
-// A shortcut is a Windows virtual-key code, taken without modifier keys.
+// A shortcut is a Windows virtual-key code, plus scCtrl when it is taken
+// with the Ctrl key.
 using TShortCut = int;
 inline constexpr TShortCut scNone = 0;
+inline constexpr TShortCut scCtrl = 0x4000;
 inline constexpr TShortCut vkF1 = 0x70;
 inline constexpr TShortCut vkF2 = 0x71;
 inline constexpr TShortCut vkF3 = 0x72;
@@ -47,7 +49,8 @@ private:
     std::vector<TMenuItem*> items_;
 };
 
-// A top-level item opens a drop-down menu; an entry of it is a command.
+// A top-level item opens a drop-down menu; an entry of it is a command, or a
+// separating line when its caption is "-".
 // An AutoCheck item toggles its own check mark when chosen. Radio items with
 // the same GroupIndex under one parent form a group: checking one unchecks the
 // others. A radio item does not check itself when chosen; its handler does.

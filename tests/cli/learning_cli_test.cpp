@@ -131,14 +131,27 @@ TEST_F(LearningCommands, ReviewsAreWrittenAsCsvWhereTheToolWasStarted) {
     EXPECT_EQ(err, "mnemova-lists : Cette liste n'existe pas! (Absente)\n");
 }
 
+// Near answers of a revision are Hard: the rebuild replays them with the
+// model's Hard formulas, to the values of the model's own table.
 TEST_F(LearningCommands, RebuildPutsBackTheCardsTheAnswersMake) {
     std::vector<Card> cards;
     {
         auto db = TMemoryDb::Open().db;
         for (int day = 30; day > 0; day -= 4) {
             db->RecordAnswer(Answer("chien", kAskSecond, day % 3 != 0, DaysAgo(day)));
-            db->RecordAnswer(Answer("souris", kAskFirst, day % 2 != 0, DaysAgo(day)));
+            Review souris = Answer("souris", kAskFirst, day % 2 != 0, DaysAgo(day));
+            if (day % 5 == 0) {
+                souris.correct = true;
+                souris.rating = static_cast<int>(Rating::Hard);
+            }
+            db->RecordAnswer(souris);
         }
+        // Good, then Hard two days later.
+        Review hard = Answer("chat, \"le\"", kAskFirst, true, DaysAgo(4));
+        db->RecordAnswer(hard);
+        hard.time_ms = DaysAgo(2);
+        hard.rating = static_cast<int>(Rating::Hard);
+        db->RecordAnswer(hard);
         cards = db->Cards("Animaux");
     }
     sqlite3* raw = nullptr;
@@ -150,7 +163,13 @@ TEST_F(LearningCommands, RebuildPutsBackTheCardsTheAnswersMake) {
 
     ASSERT_EQ(Run("rebuild"), 0) << err;
     EXPECT_EQ(out, "Cartes recalculées à partir des réponses.\n");
-    EXPECT_EQ(TMemoryDb::Open().db->Cards("Animaux"), cards);
+    const std::vector<Card> rebuilt = TMemoryDb::Open().db->Cards("Animaux");
+    EXPECT_EQ(rebuilt, cards);
+    ASSERT_EQ(rebuilt.size(), 3u);
+    EXPECT_EQ(rebuilt[0].key, "chat, \"le\"");
+    EXPECT_NEAR(rebuilt[0].stability, 7.513320, 5e-6);
+    EXPECT_NEAR(rebuilt[0].difficulty, 4.752858, 5e-6);
+    EXPECT_EQ(rebuilt[0].lapses, 0);
 }
 
 TEST_F(LearningCommands, ADamagedDatabaseIsKeptAsideAndSaidSo) {

@@ -2,15 +2,15 @@
 // rebuild, list changes, the day's new words, files that are not ours to
 // write over, and folders and disks that refuse writes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Judge.h"
 #include "MemoryDb.h"
 #include "Permissions.h"
 #include "Session.h"
@@ -224,6 +225,73 @@ TEST_F(MemoryDbTest, NewWordsPerDayIsKeptPerListWithinItsRange) {
     EXPECT_EQ(OpenOrFail()->NewPerDay("liste"), 0);
 }
 
+// Each setting of a list is changed on its own and kept for that list only;
+// removing the list forgets them.
+TEST_F(MemoryDbTest, TheJudgesOptionsAreKeptPerListBesideTheNewWordsPerDay) {
+    auto db = OpenOrFail();
+    EXPECT_EQ(db->JudgeOptionsOf("liste"), JudgeOptions{});
+    const JudgeOptions strict{Tolerance::Wrong, Tolerance::Near, Tolerance::Wrong};
+    db->SetNewPerDay("liste", 7);
+    db->SetJudgeOptions("liste", strict);
+    EXPECT_EQ(db->NewPerDay("liste"), 7) << "the options leave the allowance as it was";
+    db->SetNewPerDay("liste", 9);
+    EXPECT_EQ(db->JudgeOptionsOf("liste"), strict)
+        << "the allowance leaves the options as they were";
+    db->SetJudgeOptions("autre", {Tolerance::Near, Tolerance::Wrong, Tolerance::Near});
+    EXPECT_EQ(db->NewPerDay("autre"), 20)
+        << "a list's first setting leaves the others at their defaults";
+    db.reset();
+    db = OpenOrFail();
+    EXPECT_EQ(db->JudgeOptionsOf("liste"), strict);
+    EXPECT_EQ(db->NewPerDay("liste"), 9);
+    EXPECT_EQ(db->JudgeOptionsOf("autre"),
+              (JudgeOptions{Tolerance::Near, Tolerance::Wrong, Tolerance::Near}));
+    db->DeleteList("liste");
+    EXPECT_EQ(db->JudgeOptionsOf("liste"), JudgeOptions{});
+}
+
+// The one change ever made to an answer: the learner's "Compter ma réponse
+// juste" on the answer just recorded. Its row, and no other, becomes right and
+// Good, and the card is the fold of the answers as they now stand.
+TEST_F(MemoryDbTest, AnOverruledAnswerBecomesRightInPlaceAndItsCardIsFoldedAgain) {
+    auto db = OpenOrFail();
+    const std::int64_t t = LocalMs(2026, 12, 17, 9);
+    db->RecordAnswer(Answer("liste", "a", kAskSecond, true, t));
+    db->RecordAnswer(Answer("liste", "b", kAskSecond, false, t + 1000));
+    // Two answers of the same moment (a clock that stood still): the last is overruled.
+    const Review wrong = Answer("liste", "a", kAskSecond, false, t + 86400000);
+    db->RecordAnswer(wrong);
+    db->RecordAnswer(wrong);
+    const char* kVerdicts =
+        "SELECT id, key, time_ms - min(time_ms) OVER (), correct, rating FROM reviews ORDER BY id";
+    EXPECT_EQ(Rows(kMemoryDbFileName, kVerdicts),
+              (std::vector<std::string>{"1|a|0|1|3|", "2|b|1000|0|1|", "3|a|86400000|0|1|",
+                                        "4|a|86400000|0|1|"}));
+
+    const std::optional<Card> card = db->CountAsRight(wrong);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(Rows(kMemoryDbFileName, kVerdicts),
+              (std::vector<std::string>{"1|a|0|1|3|", "2|b|1000|0|1|", "3|a|86400000|0|1|",
+                                        "4|a|86400000|1|3|"}));
+    const auto after = Rows(kMemoryDbFileName, kAllReviews);
+
+    Review right = wrong;
+    right.correct = true;
+    right.rating = static_cast<int>(Rating::Good);
+    std::optional<Card> expected;
+    for (const Review& r : {Answer("liste", "a", kAskSecond, true, t), wrong, right})
+        expected = ApplyReview(expected, r);
+    EXPECT_EQ(*card, *expected);
+    EXPECT_EQ(db->Cards("liste")[0], *expected);
+    EXPECT_EQ(card->lapses, 1) << "the first wrong answer stays a lapse";
+
+    // Nothing recorded at that moment: nothing changes.
+    Review never = wrong;
+    never.time_ms += 1;
+    EXPECT_FALSE(db->CountAsRight(never));
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllReviews), after);
+}
+
 TEST_F(MemoryDbTest, TheDaysAllowanceOfNewWordsRenewsAtLocalMidnight) {
     FixedClock clock(LocalMs(2026, 12, 17, 23, 50));
     auto db = OpenOrFail();
@@ -421,6 +489,23 @@ TEST_F(MemoryDbTest, AVersionOneFileWithOnlyTheTwoTablesIsUsedAndCompleted) {
     EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE "
                                       "'sqlite_autoindex%'"),
               std::vector<std::string>{"3|"});
+}
+
+// A file whose settings table predates the judge's options gets their
+// columns, its rows taking the defaults.
+TEST_F(MemoryDbTest, ASettingsTableWithoutTheJudgesOptionsGetsThem) {
+    OpenOrFail().reset();
+    Exec(kMemoryDbFileName,
+         "DROP TABLE list_settings; CREATE TABLE list_settings(list TEXT PRIMARY KEY, new_per_day "
+         "INTEGER NOT NULL);"
+         "INSERT INTO list_settings VALUES('liste', 12);");
+    auto db = OpenOrFail();
+    EXPECT_EQ(db->NewPerDay("liste"), 12);
+    EXPECT_EQ(db->JudgeOptionsOf("liste"), JudgeOptions{});
+    db->SetJudgeOptions("liste", {Tolerance::Near, Tolerance::Wrong, Tolerance::Near});
+    EXPECT_EQ(db->NewPerDay("liste"), 12);
+    EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT * FROM list_settings"),
+              std::vector<std::string>{"liste|12|1|0|1|"});
 }
 
 // A file that is not ours to write: what makes one of each kind.

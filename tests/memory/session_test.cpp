@@ -115,6 +115,32 @@ TEST_F(Sessions, AWrongAnswerComesBackAfterThreeOthersUntilRight) {
     EXPECT_TRUE(TRevision({}).Done());
 }
 
+// The learner overrules a wrong verdict: the question put back leaves the
+// session, which counts the answer right; a right answer has nothing to undo.
+TEST_F(Sessions, AnOverruledWrongAnswerIsNotAskedAgain) {
+    TRevision session({{"1", 2}, {"2", 2}, {"3", 2}, {"4", 2}, {"5", 2}});
+    session.Answer(false);
+    EXPECT_EQ(session.Total(), 6);
+    session.CountLastRight();
+    EXPECT_EQ(session.Total(), 5);
+    EXPECT_EQ(session.Right(), 1);
+    EXPECT_EQ(session.Answers(), 1);
+    session.CountLastRight();  // once only
+    EXPECT_EQ(session.Right(), 1);
+    session.Answer(true);
+    session.CountLastRight();
+    EXPECT_EQ(session.Right(), 2);
+    // Wrong at the last question: it was put back last, and leaves again.
+    session.Answer(true);
+    session.Answer(true);
+    session.Answer(false);
+    EXPECT_FALSE(session.Done());
+    session.CountLastRight();
+    EXPECT_TRUE(session.Done());
+    EXPECT_EQ(session.Right(), 5);
+    EXPECT_EQ(session.Total(), 5);
+}
+
 TEST_F(Sessions, NextReviewIsTheFirstDayWithDueCards) {
     std::vector<Card> cards = {
         MakeCard("a", kAskSecond, 5, now, LocalMs(2026, 12, 20)),

@@ -109,10 +109,12 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
         Qt::WindowType kind;
         bool resizable;
     };
-    for (const Dialog& d : {Dialog{f.Form2.get(), "Gestion des listes", 444, 178, Qt::Tool, false},
-                            Dialog{f.Form3.get(), "A propos de ", 323, 190, Qt::Dialog, false},
-                            Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true},
-                            Dialog{f.Form6.get(), "Progrès", 640, 500, Qt::Dialog, false}}) {
+    for (const Dialog& d :
+         {Dialog{f.Form2.get(), "Gestion des listes", 444, 178, Qt::Tool, false},
+          Dialog{f.Form3.get(), "A propos de ", 323, 190, Qt::Dialog, false},
+          Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true},
+          Dialog{f.Form6.get(), "Progrès", 640, 500, Qt::Dialog, false},
+          Dialog{f.Form8.get(), "Réglages de la révision", 320, 207, Qt::Dialog, false}}) {
         SCOPED_TRACE(d.caption);
         EXPECT_EQ(d.form->Caption(), d.caption);
         EXPECT_EQ(d.form->ClientWidth(), d.width);
@@ -128,9 +130,11 @@ TEST_F(LayoutTest, MenuAsDesigned) {
     Start();
     TForm1& f = *Form1;
     EXPECT_EQ(f.MainMenu1.Items(), (std::vector<TMenuItem*>{&f.N1, &f.Mode1, &f.Prononciation1, &f.Aproposde1}));
-    EXPECT_EQ(f.N1.Items(), (std::vector<TMenuItem*>{&f.Nouvelleliste1, &f.Nombredequestions1,
-                                                      &f.AfficherReponsesBonnesFausses1, &f.Importeruneliste1,
-                                                      &f.Exporterlaliste1, &f.Progres1, &f.Q1}));
+    EXPECT_EQ(f.N1.Items(),
+              (std::vector<TMenuItem*>{&f.Nouvelleliste1, &f.Nombredequestions1,
+                                       &f.AfficherReponsesBonnesFausses1, &f.Importeruneliste1,
+                                       &f.Exporterlaliste1, &f.Progres1, &f.Reglagesdelarevision1,
+                                       &f.Q1}));
     struct Row {
         TMenuItem* item;
         TMenuItem* parent;
@@ -146,6 +150,7 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         {&f.Importeruneliste1, &f.N1, "Importer une liste...", 0, false},
         {&f.Exporterlaliste1, &f.N1, "Exporter la liste...", 0, false},
         {&f.Progres1, &f.N1, "Progrès...", 0, false},
+        {&f.Reglagesdelarevision1, &f.N1, "Réglages de la révision...", 0, false},
         {&f.Q1, &f.N1, "Quitter", 4, false},
         {&f.Mode1, nullptr, "Mode", 0, false},
         {&f.Enregistrement1, &f.Mode1, "Enregistrement", 6, true},
@@ -153,6 +158,7 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         {&f.Interrogationsur2imemot1, &f.Mode1, "Interrogation sur 2ième mot", 8, false},
         {&f.Interrogationsur1iermot1, &f.Mode1, "Interrogation sur 1ier mot", 9, false},
         {&f.Revision1, &f.Mode1, "Révision", 10, false},
+        {&f.N2, &f.Mode1, "-", 0, false},
         {&f.Aproposde1, nullptr, "A propos de...", 0, false},
         {&f.MnemovaV1001, &f.Aproposde1, "Mnemova ", 0, false},
     };
@@ -160,7 +166,9 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         SCOPED_TRACE(r.caption);
         EXPECT_EQ(r.item->Parent(), r.parent);
         if (r.parent != nullptr) {
-            EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u : r.parent == &f.N1 ? 7u : 5u);
+            EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u
+                                                : r.parent == &f.N1       ? 8u
+                                                                          : 7u);
         }
         EXPECT_EQ(r.item->Caption(), r.caption);
         EXPECT_EQ(r.item->Action()->text().toStdString(), r.caption);
@@ -172,6 +180,13 @@ TEST_F(LayoutTest, MenuAsDesigned) {
                             &f.Revision1}) {
         EXPECT_TRUE(item->RadioItem());
     }
+    // After the modes, a line, then the revision's overruling, on Ctrl+J.
+    EXPECT_TRUE(f.N2.Action()->isSeparator());
+    EXPECT_EQ(f.Mode1.Items().back(), &f.Comptermareponsejuste1);
+    EXPECT_EQ(f.Comptermareponsejuste1.Caption(), "Compter ma réponse juste");
+    EXPECT_EQ(f.Comptermareponsejuste1.Action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
+    EXPECT_FALSE(f.Comptermareponsejuste1.RadioItem());
+    EXPECT_FALSE(f.Comptermareponsejuste1.Enabled());
 
     // The show-answers item toggles itself; a mode's handler moves the mode mark.
     Press(Qt::Key_F3);

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QSpinBox>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -370,19 +369,12 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
         EXPECT_EQ(p.Chart2.Title(), "Réponses par jour, 90 derniers jours : 4, dont 75 % de bonnes");
         EXPECT_GE(p.Chart2.LeftAxisMaximum(), 3);
 
-        // The setting, typed as a user does, is kept for the list.
-        EXPECT_EQ(p.SpinEdit1.Value(), 20);
-        EXPECT_TRUE(p.SpinEdit1.Enabled());
-        auto* spin = static_cast<QSpinBox*>(p.SpinEdit1.Handle());
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        TypeText(spin, QStringLiteral("7"));
-        QTest::keyClick(spin, Qt::Key_Up);
+        // The setting, shown here and set in the revision's settings.
+        EXPECT_EQ(p.Label2.Caption(), "Nouveaux mots par jour : 20");
         Click(p.Button1);
     };
     Choose(f.Progres1);
     EXPECT_TRUE(shown);
-    EXPECT_EQ(f.Memory->NewPerDay("Base"), 8);
-    EXPECT_EQ(f.Memory->NewPerDay("Other"), 20);
     EXPECT_TRUE(boxes.empty());
 }
 

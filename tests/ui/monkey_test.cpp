@@ -195,11 +195,13 @@ protected:
         return static_cast<int>(answers);
     }
 
-    static bool Judged(const TEdit& field) { return field.Color() == clGreen || field.Color() == clRed; }
+    static bool Judged(const TEdit& field) {
+        return field.Color() == clGreen || field.Color() == clAmber || field.Color() == clRed;
+    }
 
     void Act() {
         TForm1& f = *Form1;
-        // A verdict shows when a question on show is judged: its field turns green or red.
+        // A verdict shows when a question on show is judged: its field turns green, amber or red.
         const bool awaiting = f.AwaitingAnswer && f.Mode >= ModeQuizSecond;
         ActOnce();
         if (Form1 != nullptr && awaiting && !Form1->AwaitingAnswer && (Judged(Form1->Edit3) || Judged(Form1->Edit4))) {
@@ -218,6 +220,9 @@ protected:
             Press(Qt::Key_F4);
         } else if (pick < 256) {
             Form1->Handle()->close();
+        } else if (pick < 259) {
+            // "Compter ma réponse juste", whenever; it acts only on a revision's verdict.
+            QTest::keyClick(f.Handle(), Qt::Key_J, Qt::ControlModifier);
         } else if (pick < 265) {
             Choose(Form1->MnemovaV1001);
         } else if (pick < 270) {

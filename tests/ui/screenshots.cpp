@@ -176,6 +176,8 @@ int main(int argc, char** argv) {
             Save(form, "dialog-questions.png");
         } else if (&form == Form1->Form6.get()) {
             Save(form, "progress.png");
+        } else if (&form == Form1->Form8.get()) {
+            Save(form, "dialog-revision-settings.png");
         } else if (&form == Form1->Form5.get()) {
             Save(form, "dialog-import.png");
             Click(Form1->Form5->Button2);
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
     f.ComboBox1.SetItemIndex(f.ComboBox1.Items().IndexOf("Verbes(Verbes irréguliers)"));
     f.ComboBox1Change(&f.ComboBox1);
     Choose(f.Progres1);
+    Choose(f.Reglagesdelarevision1);
 
     // The import dialog, for a spreadsheet saved by French Excel: Windows-1252,
     // ";", a header, a column of numbers, a quoted field, two lines it cannot
@@ -205,6 +208,21 @@ int main(int argc, char** argv) {
         std::fclose(csv);
     }
     Choose(f.Importeruneliste1);
+
+    // A revision of the verbs: the first answer typed with a slip.
+    Choose(f.Enregistrement1);
+    f.ComboBox1.SetItemIndex(f.ComboBox1.Items().IndexOf("Verbes(Verbes irréguliers)"));
+    f.ComboBox1Change(&f.ComboBox1);
+    Choose(f.Revision1);
+    Click(f.Button2);
+    if (const TInfoPtr due = f.ShownRecord) {
+        TEdit& blank = f.Edit3.Text().empty() ? f.Edit3 : f.Edit4;
+        std::string typed(&blank == &f.Edit3 ? due->Term1() : due->Term2());
+        typed.erase(2, 1);
+        blank.SetText(typed);
+        Click(f.Button2);
+        Save(f, "main-revision-near.png");
+    }
 
     Application->Terminate();
     Application->Run();

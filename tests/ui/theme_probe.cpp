@@ -297,6 +297,17 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     ASSERT_TRUE(f.Edit3.Color() == clRed || f.Edit4.Color() == clRed);
     Check(f, "Révision (faux)", 435, 416);
 
+    // A near answer, in amber, the expected term beside it.
+    Click(f.Button2);
+    ASSERT_TRUE(f.ShownRecord);
+    TEdit& blank = f.Edit3.Text().empty() ? f.Edit3 : f.Edit4;
+    const std::string expected(&blank == &f.Edit3 ? f.ShownRecord->Term1()
+                                                  : f.ShownRecord->Term2());
+    TypeInto(blank, QString::fromStdString(expected).toUpper());
+    Click(f.Button2);
+    ASSERT_EQ(blank.Color(), clAmber);
+    Check(f, "Révision (presque)", 435, 416);
+
     Press(Qt::Key_F6);
     onDialog = [this, &f](TForm& form) {
         if (&form == f.Form2.get()) {
@@ -314,6 +325,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Click(f.Form5->Button2);
         } else if (&form == f.Form6.get()) {
             Check(form, "Progrès", 640, 500);
+        } else if (&form == f.Form8.get()) {
+            Check(form, "Réglages de la révision", 320, 207);
         } else {
             Check(form, "A propos de", 323, 190);
         }
@@ -332,7 +345,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     };
     Choose(f.Importeruneliste1);
     Choose(f.Progres1);
-    EXPECT_EQ(dialogs, 5);
+    Choose(f.Reglagesdelarevision1);
+    EXPECT_EQ(dialogs, 6);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -86,6 +86,26 @@ TEST_F(MenusTest, FunctionKeysWithoutModifiersChooseTheirItems) {
     EXPECT_EQ(entries[0]->Action()->shortcut(), QKeySequence(Qt::Key_F2));
 }
 
+// Ctrl and a letter; a disabled item's key does nothing; "-" is a line.
+TEST_F(MenusTest, ACtrlLetterChoosesAnEnabledItemAndADashIsASeparator) {
+    Entry(*mode, "Révision");
+    TMenuItem& line = Entry(*mode, "-");
+    TMenuItem& item = Entry(*mode, "Compter ma réponse juste");
+    item.SetShortCut(scCtrl + 'J');
+    int clicks = 0;
+    item.OnClick = [&clicks](TObject*) { ++clicks; };
+    EXPECT_TRUE(line.Action()->isSeparator());
+    EXPECT_FALSE(item.Action()->isSeparator());
+    EXPECT_EQ(item.Action()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_J));
+    QTest::keyClick(form->Handle(), Qt::Key_J);
+    EXPECT_EQ(clicks, 0) << "without Ctrl";
+    QTest::keyClick(form->Handle(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+    item.SetEnabled(false);
+    QTest::keyClick(form->Handle(), Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(MenusTest, ItemsAreAnnouncedByTheirCaptions) {
     TMenuItem& quit = Entry(*file, "Quitter");
     quit.SetShortCut(vkF4);
