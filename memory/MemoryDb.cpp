@@ -184,6 +184,24 @@ void TMemoryDb::DeleteKey(const std::string& list, const std::string& key) {
     impl_->Transaction([&] { impl_->deleteCardsOfKey.Use().Bind(1, list).Bind(2, key).Run(); });
 }
 
+void TMemoryDb::DeleteKeys(const std::string& list, const std::vector<std::string>& keys) {
+    impl_->Transaction([&] {
+        for (const std::string& key : keys)
+            impl_->deleteCardsOfKey.Use().Bind(1, list).Bind(2, key).Run();
+    });
+}
+
+void TMemoryDb::RestoreKeys(const std::string& list, const std::vector<std::string>& keys) {
+    impl_->Transaction([&] {
+        for (const std::string& key : keys) {
+            for (int direction : {kAskFirst, kAskSecond}) {
+                if (const std::optional<Card> card = impl_->Replay(list, key, direction))
+                    impl_->StoreCard(*card);
+            }
+        }
+    });
+}
+
 void TMemoryDb::DeleteList(const std::string& list) {
     impl_->Transaction([&] {
         impl_->deleteCardsOfList.Use().Bind(1, list).Run();

@@ -189,6 +189,12 @@ TEST_F(MemoryDbTest, ListChangesMoveOrRemoveCardsAndKeepTheAnswers) {
     EXPECT_EQ(db->RecordAnswer(Answer("liste", "two", kAskFirst, true, t + 86400000)).reps, 2);
 
     // A deletion removes the entry's cards; a list's removal all of its cards.
+    // A deletion taken back folds them again from their answers, as they were.
+    const auto all = Rows(kMemoryDbFileName, kAllCards);
+    db->DeleteKeys("liste", {"un", "two"});
+    EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2"}));
+    db->RestoreKeys("liste", {"un", "two", "absent"});
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), all);
     db->DeleteKey("liste", "un");
     EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2", "two/1", "two/2"}));
     const auto beforeRebuild = Rows(kMemoryDbFileName, kAllCards);
