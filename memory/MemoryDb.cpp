@@ -243,6 +243,47 @@ std::vector<Card> TMemoryDb::Cards(const std::string& list) {
     });
 }
 
+std::vector<PlacedCard> TMemoryDb::PlacedCards(const std::string& list,
+                                               const std::vector<std::string>& keysInListOrder) {
+    return impl_->Read([&] {
+        std::vector<PlacedCard> placed;
+        auto& count = impl_->countCardsOfList;
+        count.Use().Bind(1, list);
+        if (count.Step()) placed.reserve(static_cast<std::size_t>(count.Int(0)));
+        count.Reset();
+        const KeyPositions index(keysInListOrder);
+        impl_->cardsOfList.Use().Bind(1, list);
+        ForEachCardByKey(
+            impl_->cardsOfList, index,
+            [](const Statement& row) {
+                return PlacedCard{0,          static_cast<int>(row.Int(1)), row.Real(2), row.Int(4),
+                                  row.Int(5), static_cast<int>(row.Int(7))};
+            },
+            [&](int position, PlacedCard card) {
+                if (position < 0) return;
+                card.position = position;
+                placed.push_back(card);
+            });
+        // An entry whose key an earlier entry has shares that entry's cards.
+        std::vector<std::pair<int, int>> shared;  // (first entry of the key, entry)
+        for (std::size_t i = 0; i < keysInListOrder.size(); ++i) {
+            if (!index.IsFirst(i))
+                shared.emplace_back(index.Find(keysInListOrder[i]), static_cast<int>(i));
+        }
+        std::sort(shared.begin(), shared.end());
+        for (std::size_t c = 0, n = placed.size(); c < n && !shared.empty(); ++c) {
+            const auto from =
+                std::lower_bound(shared.begin(), shared.end(), std::pair{placed[c].position, -1});
+            for (auto at = from; at != shared.end() && at->first == placed[c].position; ++at) {
+                PlacedCard copy = placed[c];
+                copy.position = at->second;
+                placed.push_back(copy);
+            }
+        }
+        return placed;
+    });
+}
+
 std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
                                               const std::vector<std::string>& keysInListOrder, int newAllowanceLeft,
                                               int maxQuestions, std::int64_t now_ms) {

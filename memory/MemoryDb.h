@@ -86,6 +86,12 @@ public:
 
     // Reading.
     std::vector<Card> Cards(const std::string& list);
+    // Cards(list) placed on the list's entries, read straight from the file
+    // without making every card: what a table shows beside 100,000 entries.
+    // A card of a key listed twice is placed at each of its entries; one of a
+    // key not listed, nowhere.
+    std::vector<PlacedCard> PlacedCards(const std::string& list,
+                                        const std::vector<std::string>& keysInListOrder);
     // PlanSession(keysInListOrder, Cards(list), ...) read straight from the
     // file, without making every card: a revision's start on a large list.
     std::vector<Question> PlanRevision(const std::string& list, const std::vector<std::string>& keysInListOrder,
