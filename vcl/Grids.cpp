@@ -122,28 +122,38 @@ const CollationTable& Collation() {
 
 void AppendCollationForm(std::string& out, std::string_view text) {
     const CollationTable& table = Collation();
+    // No character gives more bytes than it takes in UTF-8: an ASCII one
+    // gives at most one, any other at most two.
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* const end = p + text.size();
     while (p < end) {
-        char32_t cp = '?';
+        int byte;
         if (*p < 0x80) {
-            cp = *p++;
+            byte = *p++;
         } else if ((*p & 0xE0) == 0xC0 && end - p >= 2) {
-            cp = (static_cast<char32_t>(*p & 0x1F) << 6) | (p[1] & 0x3F);
+            byte = cp1252::CodePointToByte((static_cast<char32_t>(*p & 0x1F) << 6) | (p[1] & 0x3F));
             p += 2;
         } else if ((*p & 0xF0) == 0xE0 && end - p >= 3) {
-            cp = (static_cast<char32_t>(*p & 0x0F) << 12) |
-                 (static_cast<char32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+            byte =
+                cp1252::CodePointToByte((static_cast<char32_t>(*p & 0x0F) << 12) |
+                                        (static_cast<char32_t>(p[1] & 0x3F) << 6) | (p[2] & 0x3F));
             p += 3;
         } else {
             // Nothing a list holds; counted as one unknown character.
+            byte = -1;
             ++p;
             while (p < end && (*p & 0xC0) == 0x80) ++p;
         }
-        const int byte = cp < 0x80 ? static_cast<int>(cp) : cp1252::CodePointToByte(cp);
-        const int b = byte < 0 ? '?' : byte;
-        out.append(table.form[b].data(), table.length[b]);
+        const std::size_t b = byte < 0 ? '?' : static_cast<std::size_t>(byte);
+        const std::uint8_t length = table.length[b];
+        to[0] = table.form[b][0];
+        if (length == 2) to[1] = table.form[b][1];
+        to += length;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string CollationForm(std::string_view text) {
