@@ -13,6 +13,9 @@
 
 // Stability from which a card counts as known, in days.
 inline constexpr double kKnownStability = 21.0;
+// Wrong answers after the first from which a word is hard: the learner
+// decides in the list's table what to do with it.
+inline constexpr int kHardLapses = 8;
 
 struct DirectionStats {
     int entries = 0;

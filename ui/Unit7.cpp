@@ -3,40 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "Clock.h"
+#include "Days.h"
 #include "Fsrs.h"
-#include "Session.h"
 #include "Stats.h"
 
 namespace {
 
 constexpr int kEditLimit = 253;  // as the main window's fields
-
-// Local days before today, for many times at once: the midnights before
-// today are found once each, as far back as the oldest time asks.
-class DaysAgo {
-public:
-    explicit DaysAgo(std::int64_t now_ms) : today_(LocalDayNumber(now_ms)) {
-        starts_.push_back(LocalMidnightMs(today_));
-    }
-    std::int64_t Of(std::int64_t ms) {
-        // A year back at most this way; older times are rare and asked directly.
-        while (ms < starts_.back() && starts_.size() <= 366) {
-            starts_.push_back(LocalMidnightMs(today_ - static_cast<std::int64_t>(starts_.size())));
-        }
-        if (ms < starts_.back()) return today_ - LocalDayNumber(ms);
-        // starts_ descends: the first midnight at or before `ms` is its day's.
-        const auto at = std::lower_bound(starts_.begin(), starts_.end(), ms, std::greater<>());
-        return static_cast<std::int64_t>(at - starts_.begin());
-    }
-
-private:
-    std::int64_t today_;
-    std::vector<std::int64_t> starts_;
-};
 
 // The direction of a memory column: 0 for direction 2 (the second term
 // asked), 1 for direction 1, as the progress window puts them.
@@ -47,16 +23,10 @@ const char* const kMemoryTitles[4] = {"État", "Prochaine révision", "Rappel", 
 
 }  // namespace
 
-TMemoryCell MemoryCellOf(const Card& card, std::int64_t elapsedDays) {
-    TMemoryCell cell;
-    cell.due_ms = card.due_ms;
-    cell.lapses = card.lapses;
-    cell.recall = Retrievability(static_cast<double>(std::max<std::int64_t>(0, elapsedDays)),
-                                 card.stability, kDefaultParams);
-    cell.standing = card.lapses >= kHardLapses          ? TStanding::Hard
-                    : card.stability >= kKnownStability ? TStanding::Known
-                                                        : TStanding::Learning;
-    return cell;
+TStanding StandingOf(const TMemoryCell& cell) {
+    if (!cell.known) return TStanding::New;
+    if (cell.lapses >= kHardLapses) return TStanding::Hard;
+    return cell.stability >= kKnownStability ? TStanding::Known : TStanding::Learning;
 }
 
 const char* StandingText(TStanding standing) {
@@ -80,7 +50,7 @@ std::string TableCountText(int shown, int total) {
 }
 
 bool TForm7::Row::Hard() const {
-    return memory[0].standing == TStanding::Hard || memory[1].standing == TStanding::Hard;
+    return StandingOf(memory[0]) == TStanding::Hard || StandingOf(memory[1]) == TStanding::Hard;
 }
 
 TForm7::TForm7(TComponent* Owner)
@@ -210,39 +180,25 @@ void TForm7::ShowTable(TSource source) {
     const int count = list.Count();
     rows_.clear();
     rows_.reserve(static_cast<std::size_t>(count));
+    forms_.clear();
     for (int i = 0; i < count; ++i) rows_.push_back(RowOf(list.At(i)));
 
-    // The memory, read once: each card goes to the rows of its key.
+    // The memory, read once: each card beside its entries.
     memoryRead_ = false;
+    today_ = LocalDayNumber(NowMs());
     if (source_.memory != nullptr) {
-        std::vector<Card> cards;
+        std::vector<std::string> keys;
+        keys.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) keys.emplace_back(list.At(i).Key());
         try {
-            cards = source_.memory->Cards(source_.listName);
+            for (const PlacedCard& card : source_.memory->PlacedCards(source_.listName, keys)) {
+                rows_[static_cast<std::size_t>(card.position)]
+                    .memory[static_cast<std::size_t>(DirectionSlot(card.direction))] = {
+                    true, card.stability, card.last_ms, card.due_ms, card.lapses};
+            }
             memoryRead_ = true;
         } catch (const EMemoryError&) {
             // The table shows the entries without their memory.
-        }
-        std::unordered_map<std::string_view, int> firstOf;
-        firstOf.reserve(static_cast<std::size_t>(count));
-        std::vector<std::pair<int, int>> sameKey;  // (entry, earlier entry with its key)
-        for (int i = 0; i < count; ++i) {
-            const auto [at, fresh] = firstOf.emplace(list.At(i).Key(), i);
-            if (!fresh) sameKey.emplace_back(i, at->second);
-        }
-        DaysAgo days(NowMs());
-        for (const Card& card : cards) {
-            const auto at = firstOf.find(card.key);
-            if (at == firstOf.end()) continue;
-            Row& row = rows_[static_cast<std::size_t>(at->second)];
-            row.memory[static_cast<std::size_t>(DirectionSlot(card.direction))] =
-                MemoryCellOf(card, days.Of(card.last_ms));
-            row.known = true;
-        }
-        for (const auto& [entry, earlier] : sameKey) {
-            rows_[static_cast<std::size_t>(entry)].memory =
-                rows_[static_cast<std::size_t>(earlier)].memory;
-            rows_[static_cast<std::size_t>(entry)].known =
-                rows_[static_cast<std::size_t>(earlier)].known;
         }
     }
 
@@ -251,24 +207,34 @@ void TForm7::ShowTable(TSource source) {
     ResetGrid();
 }
 
-TForm7::Row TForm7::RowOf(const TInfo& entry) const {
+TForm7::Row TForm7::RowOf(const TInfo& entry) {
     Row row;
-    row.forms.reserve(entry.Term1().size() + entry.Term2().size() + entry.Comment().size() + 2);
-    AppendCollationForm(row.forms, entry.Term1());
-    row.end1 = static_cast<std::uint16_t>(row.forms.size());
-    row.forms += '\1';
-    AppendCollationForm(row.forms, entry.Term2());
-    row.end2 = static_cast<std::uint16_t>(row.forms.size());
-    row.forms += '\1';
-    AppendCollationForm(row.forms, entry.Comment());
+    row.form = static_cast<std::uint32_t>(forms_.size());
+    AppendCollationForm(forms_, entry.Term1());
+    row.end1 = static_cast<std::uint16_t>(forms_.size() - row.form);
+    forms_ += '\1';
+    AppendCollationForm(forms_, entry.Term2());
+    row.end2 = static_cast<std::uint16_t>(forms_.size() - row.form);
+    forms_ += '\1';
+    AppendCollationForm(forms_, entry.Comment());
+    row.end = static_cast<std::uint16_t>(forms_.size() - row.form);
     return row;
 }
 
+std::string_view TForm7::Forms(const Row& row) const {
+    return std::string_view(forms_).substr(row.form, row.end);
+}
+
 std::string_view TForm7::Form(const Row& row, int field) const {
-    const std::string_view forms = row.forms;
+    const std::string_view forms = Forms(row);
     if (field == 0) return forms.substr(0, row.end1);
     if (field == 1) return forms.substr(row.end1 + 1u, row.end2 - row.end1 - 1u);
     return forms.substr(row.end2 + 1u);
+}
+
+double TForm7::Recall(const TMemoryCell& cell, LocalDays& days) const {
+    const std::int64_t elapsed = std::max<std::int64_t>(0, today_ - days.Of(cell.last_ms));
+    return Retrievability(static_cast<double>(elapsed), cell.stability, kDefaultParams);
 }
 
 int TForm7::EntryAt(int row) const {
@@ -307,13 +273,15 @@ std::string TForm7::CellText(int col, int row) const {
     const TMemoryCell& cell = rows_[static_cast<std::size_t>(index)]
                                   .memory[static_cast<std::size_t>((col - kColMemory) / 4)];
     const int kind = (col - kColMemory) % 4;
-    if (kind == kMemState) return StandingText(cell.standing);
-    if (cell.standing == TStanding::New) return {};
+    if (kind == kMemState) return StandingText(StandingOf(cell));
+    if (!cell.known) return {};
     switch (kind) {
         case kMemDue:
             return FrenchDate(cell.due_ms);
-        case kMemRecall:
-            return std::to_string(std::lround(cell.recall * 100)) + " %";
+        case kMemRecall: {
+            LocalDays days;
+            return std::to_string(std::lround(Recall(cell, days) * 100)) + " %";
+        }
         default:
             return std::to_string(cell.lapses);
     }
@@ -330,34 +298,51 @@ void TForm7::Sort() {
     const TInfos& list = *source_.list;
     if (sortCol_ <= kColComment) {
         const int field = sortCol_ - kColTerm1;
+        // The first bytes of each form decide most comparisons without a
+        // look at the forms themselves; then the whole form, the text's own
+        // case and accents, and the list's order.
+        struct Key {
+            std::uint64_t head;
+            int index;
+        };
+        std::vector<Key> keys(rows_.size());
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const std::string_view form = Form(rows_[i], field);
+            std::uint64_t head = 0;
+            for (std::size_t b = 0; b < 8; ++b) {
+                head = (head << 8) | (b < form.size() ? static_cast<unsigned char>(form[b]) : 0u);
+            }
+            keys[i] = {head, static_cast<int>(i)};
+        }
         const auto text = [&list, field](int i) {
             const TInfo& e = list.At(i);
             return field == 0 ? e.Term1() : field == 1 ? e.Term2() : e.Comment();
         };
-        // The collation's order, then the texts' own (case and accents), then the list's.
-        std::sort(order_.begin(), order_.end(), [&](int a, int b) {
-            const std::string_view fa = Form(rows_[static_cast<std::size_t>(a)], field);
-            const std::string_view fb = Form(rows_[static_cast<std::size_t>(b)], field);
+        std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+            if (a.head != b.head) return down ? b.head < a.head : a.head < b.head;
+            const std::string_view fa = Form(rows_[static_cast<std::size_t>(a.index)], field);
+            const std::string_view fb = Form(rows_[static_cast<std::size_t>(b.index)], field);
             if (fa != fb) return down ? fb < fa : fa < fb;
-            const std::string_view ta = text(a), tb = text(b);
+            const std::string_view ta = text(a.index), tb = text(b.index);
             if (ta != tb) return down ? tb < ta : ta < tb;
-            return a < b;
+            return a.index < b.index;
         });
+        for (std::size_t i = 0; i < keys.size(); ++i) order_[i] = keys[i].index;
         return;
     }
     const std::size_t slot = static_cast<std::size_t>((sortCol_ - kColMemory) / 4);
     const int kind = (sortCol_ - kColMemory) % 4;
     // A word never answered has no date, recall or lapses: it comes last either way.
-    const auto value = [&](int i) -> std::optional<double> {
-        const TMemoryCell& cell = rows_[static_cast<std::size_t>(i)].memory[slot];
-        if (kind == kMemState) return static_cast<double>(cell.standing);
-        if (cell.standing == TStanding::New) return std::nullopt;
+    LocalDays days;
+    const auto value = [&](const TMemoryCell& cell) -> std::optional<double> {
+        if (kind == kMemState) return static_cast<double>(StandingOf(cell));
+        if (!cell.known) return std::nullopt;
         if (kind == kMemDue) return static_cast<double>(cell.due_ms);
-        if (kind == kMemRecall) return cell.recall;
+        if (kind == kMemRecall) return Recall(cell, days);
         return cell.lapses;
     };
     std::vector<std::optional<double>> values(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) values[i] = value(static_cast<int>(i));
+    for (std::size_t i = 0; i < rows_.size(); ++i) values[i] = value(rows_[i].memory[slot]);
     std::sort(order_.begin(), order_.end(), [&](int a, int b) {
         const std::optional<double>& va = values[static_cast<std::size_t>(a)];
         const std::optional<double>& vb = values[static_cast<std::size_t>(b)];
@@ -367,13 +352,16 @@ void TForm7::Sort() {
     });
 }
 
-void TForm7::Filter() {
+void TForm7::Filter(bool narrower) {
+    std::vector<int> from;
+    if (narrower) from.swap(shown_);
+    const std::vector<int>& rows = narrower ? from : order_;
     shown_.clear();
     const bool hardOnly = HardOnlyCheck.Checked();
-    for (const int i : order_) {
+    for (const int i : rows) {
         const Row& row = rows_[static_cast<std::size_t>(i)];
         if (hardOnly && !row.Hard()) continue;
-        if (!query_.empty() && row.forms.find(query_) == std::string::npos) continue;
+        if (!query_.empty() && Forms(row).find(query_) == std::string_view::npos) continue;
         shown_.push_back(i);
     }
 }
@@ -406,8 +394,10 @@ void TForm7::SearchEditChange(TObject*) {
     for (const int row : Grid.SelectedRows()) {
         if (EntryAt(row) >= 0) selected.push_back(EntryAt(row));
     }
+    // A search that grows looks only among the rows it showed.
+    const bool narrower = !query_.empty() && query.starts_with(query_);
     query_ = query;
-    Filter();
+    Filter(narrower);
     ResetGrid();
     SelectEntries(selected, std::max(Grid.Col(), kColTerm1));
 }
@@ -489,7 +479,6 @@ void TForm7::EditEntry(int index, int col, const std::string& text, int row) {
     change.after = TInfos::MakeRecord(col == kColTerm1 ? std::string_view(text) : entry.Key(),
                                       texts[0], texts[1], texts[2], entry.Extra());
     change.memory = rows_[static_cast<std::size_t>(index)].memory;
-    change.known = rows_[static_cast<std::size_t>(index)].known;
     ReplaceEntry(index, change.after);
     change.cardsMoved = FollowCards(index, change.before->Key(), change.after->Key());
     history_.resize(done_);
@@ -526,10 +515,11 @@ void TForm7::ReplaceEntry(int index, const TInfoPtr& to) {
                                     to->Comment(), to->Extra());
     changed_ = true;
     Row& row = rows_[static_cast<std::size_t>(index)];
-    Row forms = RowOf(*to);
-    row.forms = std::move(forms.forms);
+    const Row forms = RowOf(*to);
+    row.form = forms.form;
     row.end1 = forms.end1;
     row.end2 = forms.end2;
+    row.end = forms.end;
     const int shownRow = RowOfEntry(index);
     if (shownRow >= 0) Grid.RowsChanged(shownRow, shownRow);
 }
@@ -545,7 +535,6 @@ bool TForm7::FollowCards(int index, std::string_view oldKey, std::string_view ne
         return true;
     }
     rows_[static_cast<std::size_t>(index)].memory = {};
-    rows_[static_cast<std::size_t>(index)].known = false;
     return false;
 }
 
@@ -694,7 +683,6 @@ void TForm7::UndoActionExecute(TObject*) {
             }
             Row& row = rows_[static_cast<std::size_t>(change.index)];
             row.memory = change.memory;
-            row.known = change.known;
             SelectEntries({change.index}, kColTerm1);
             break;
         }

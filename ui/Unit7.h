@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Days.h"
 #include "FichierGest.h"
 #include "Journal.h"
 #include "MemoryDb.h"
@@ -19,19 +20,17 @@
 // How well an entry is known in one direction, as its card tells.
 enum class TStanding { New, Learning, Known, Hard };
 
+// What the table keeps of an entry's card in one direction.
 struct TMemoryCell {
-    TStanding standing = TStanding::New;
-    std::int64_t due_ms = 0;
-    double recall = 0;  // now, from 0 to 1
+    bool known = false;  // has a card
+    double stability = 0;
+    std::int64_t last_ms = 0, due_ms = 0;
     int lapses = 0;
 };
 
-// Wrong answers after the first from which a word is hard.
-inline constexpr int kHardLapses = 8;
-// A card's standing `elapsedDays` local days after its last answer: hard
-// after 8 wrong answers since it was first learnt, known from 21 days of
-// stability, else being learnt.
-TMemoryCell MemoryCellOf(const Card& card, std::int64_t elapsedDays);
+// New without a card; hard after 8 wrong answers since the word was first
+// learnt; known from 21 days of stability; else being learnt.
+TStanding StandingOf(const TMemoryCell& cell);
 // "nouveau", "en apprentissage", "connu", "difficile".
 const char* StandingText(TStanding standing);
 // "400 entrées", or "12 sur 400 entrées" while a search or a filter hides some.
@@ -102,12 +101,13 @@ public:
     void CloseButtonClick(TObject* Sender);
 
 private:
-    // What the table keeps of each entry, in list order.
+    // What the table keeps of each entry, in list order: where the
+    // collation forms of its three texts lie in forms_, parted by 1, and its
+    // cards.
     struct Row {
-        std::string forms;  // the collation forms of the three texts, parted by 1
-        std::uint16_t end1 = 0, end2 = 0;
-        std::array<TMemoryCell, 2> memory{};  // direction 2, direction 1
-        bool known = false;                   // has a card in some direction
+        std::uint32_t form = 0;
+        std::uint16_t end1 = 0, end2 = 0, end = 0;  // from `form`
+        std::array<TMemoryCell, 2> memory{};        // direction 2, direction 1
         bool Hard() const;
     };
     // One change of the window, as undo and redo replay it.
@@ -119,7 +119,6 @@ private:
         TInfoPtr before, after;
         bool cardsMoved = false;
         std::array<TMemoryCell, 2> memory{};  // the entry's before an edit
-        bool known = false;
         // Delete: the entries taken out at their places, their rows, and
         // the keys whose cards went with them.
         std::vector<std::pair<int, TInfoPtr>> removed;
@@ -127,11 +126,15 @@ private:
         std::vector<std::string> keysForgotten;
     };
 
-    Row RowOf(const TInfo& entry) const;
+    // The entry's forms, put at the end of forms_.
+    Row RowOf(const TInfo& entry);
     std::string CellText(int col, int row) const;
+    std::string_view Forms(const Row& row) const;
     std::string_view Form(const Row& row, int field) const;
+    double Recall(const TMemoryCell& cell, LocalDays& days) const;
     void Sort();
-    void Filter();
+    // Only among the rows shown when `narrower`: a longer search.
+    void Filter(bool narrower = false);
     void ShowCount();
     // The grid's rows again: the shown entries, then the new row.
     void ResetGrid();
@@ -152,6 +155,7 @@ private:
     void Renumber(const std::vector<int>& removed);
 
     TSource source_;
+    std::string forms_;  // edits add forms at the end, leaving the old ones
     std::vector<Row> rows_;
     std::vector<int> order_;  // list indexes in the order of the sort
     std::vector<int> shown_;  // of those, the ones the search and the filter let through
@@ -164,4 +168,5 @@ private:
     std::size_t done_ = 0;  // changes of history_ in force
     bool changed_ = false;
     bool memoryRead_ = false;
+    std::int64_t today_ = 0;  // the local day the window opened on
 };

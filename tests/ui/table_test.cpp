@@ -71,6 +71,7 @@ protected:
         form->ShowTable({list.get(), "Base", "Français", "Anglais", journal.get(), memory.get(),
                          [this](const std::function<void(TMemoryDb&)>& write) { write(*memory); }});
         form->Show();
+        table = form.get();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form->Handle()));
     }
     // Answers recorded on `day`, each right or wrong in turn.
@@ -83,7 +84,7 @@ protected:
         }
     }
 
-    QTableView* View() { return static_cast<QTableView*>(form->Grid.Handle()); }
+    QTableView* View() { return static_cast<QTableView*>(table->Grid.Handle()); }
     std::string Cell(int col, int row) {
         return View()->model()->index(row, col).data().toString().toStdString();
     }
@@ -102,7 +103,7 @@ protected:
         for (const Record& r : RecordsOf(*list)) terms.push_back(r.term1);
         return terms;
     }
-    void Search(const QString& text) { TypeInto(form->SearchEdit, text); }
+    void Search(const QString& text) { TypeInto(table->SearchEdit, text); }
     void ClickTitle(int col) {
         QHeaderView* header = View()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
@@ -143,6 +144,8 @@ protected:
     std::unique_ptr<TInfos> list;
     std::unique_ptr<TMemoryDb> memory;
     std::unique_ptr<TForm7> form;
+    // The table on show: `form`, or the main window's.
+    TForm7* table = nullptr;
 
 private:
     std::optional<std::string> savedTz_;
@@ -447,6 +450,54 @@ TEST_F(TableTest, EscapeOrFermerCloses) {
     form->Show();
     Click(form->CloseButton);
     EXPECT_FALSE(form->Handle()->isVisible());
+}
+
+// Through the main window: Ctrl+T opens the open list's table, which the quiz
+// and the revision refuse; its changes are journaled with the main window's,
+// and reading starts again from the first entry.
+TEST_F(TableTest, CtrlTOpensTheOpenListAndAKillAfterAnEditLosesNothing) {
+    WriteStore("listes.vqz", {List("Base", "Fichier de base ne peut-être supprimé")});
+    WriteStore("info.vqz", {Record{std::string(kLabelsKey), "Français", "Anglais", "", ""}});
+    WriteStore("Base.vqz", kWords);
+    Start();
+    Press(Qt::Key_F7);
+    ASSERT_EQ(Form1->Edit3.Text(), "le chat");
+    onDialog = [this](TForm& shown) {
+        ASSERT_EQ(&shown, Form1->Form7.get());
+        table = Form1->Form7.get();
+        // Its owner being active, Qt counts it active before it has the keyboard.
+        ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown.Handle()->isActiveWindow(); }));
+        EXPECT_EQ(Title(TForm7::kColTerm1), "Français");
+        EXPECT_EQ(Shown().size(), 7u);
+        EditCell(TForm7::kColTerm2, 0, QStringLiteral("the kitten"));
+        SelectRows({6});
+        Key(Qt::Key_Delete);
+        QTest::keyClick(table->SearchEdit.Handle(), Qt::Key_Escape);
+    };
+    QTest::keyClick(Form1->Handle(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Supprimer 1 entrée ?"});
+    EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 6");
+    EXPECT_EQ(Form1->Edit3.Text(), "");
+    Click(Form1->Button2);
+    EXPECT_EQ(Form1->Edit4.Text(), "the kitten");
+    EXPECT_EQ(Form1->Label5.Caption(), "Nbre enregistrements : 1 sur 6");
+
+    Kill();
+    Start();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Modifications récupérées après un arrêt inattendu : 2"});
+    std::vector<Record> expected = kWords;
+    expected[0].term2 = "the kitten";
+    expected.pop_back();
+    EXPECT_EQ(RecordsOf(*Form1->CurrentList), expected);
+
+    Press(Qt::Key_F8);
+    QTest::keyClick(Form1->Handle(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{
+                  "Gestion des listes disponible uniquement en mode lecture ou enregistrement"});
 }
 
 }  // namespace
