@@ -337,12 +337,18 @@ ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std:
             int direction;
             double stability;
             std::int64_t last_ms, due_ms;
+            int lapses;
         };
         impl_->progressOfList.Use().Bind(1, list);
         ForEachCardByKey(
             impl_->progressOfList, counter.Index(),
-            [](const Statement& row) { return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4)}; },
-            [&](int position, const Kept& k) { counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms); });
+            [](const Statement& row) {
+                return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4),
+                            static_cast<int>(row.Int(5))};
+            },
+            [&](int position, const Kept& k) {
+                counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms, k.lapses);
+            });
         return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
                             counter.Forecast(kAskFirst)};
     });

@@ -148,7 +148,7 @@ void TForm7::ShowTable(TSource source) {
     columns[kColTerm2] = {source_.label2, 140, false};
     columns[kColComment] = {"Commentaire", 140, false};
     for (int d = 0; d < 2; ++d) {
-        const int widths[4] = {96, 110, 80, 80};
+        const int widths[4] = {96, 110, 92, 92};
         for (int k = 0; k < 4; ++k) {
             columns[static_cast<std::size_t>(kColMemory + 4 * d + k)] = {
                 std::string(kMemoryTitles[k]) + "\n" + kDirectionNames[d], widths[k], true,

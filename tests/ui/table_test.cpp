@@ -500,4 +500,23 @@ TEST_F(TableTest, CtrlTOpensTheOpenListAndAKillAfterAnEditLosesNothing) {
                   "Gestion des listes disponible uniquement en mode lecture ou enregistrement"});
 }
 
+TEST_F(TableTest, TheProgressWindowCountsHardWordsInEachDirection) {
+    std::vector<std::pair<int, bool>> lapses = {{-40, true}};
+    for (int day = -30; day < -22; ++day) lapses.emplace_back(day, false);
+    Answer("zèbre", kAskSecond, lapses);
+    Answer("Ça", kAskSecond, lapses);
+    lapses.pop_back();  // seven: not yet hard
+    Answer("le chat", kAskFirst, lapses);
+    WriteStore("listes.vqz", {List("Base", "Fichier de base ne peut-être supprimé")});
+    WriteStore("Base.vqz", kWords);
+    Start();
+    onDialog = [](TForm& shown) {
+        ASSERT_EQ(&shown, Form1->Form6.get());
+        EXPECT_EQ(Form1->Form6->GroupBox1.Hard.Caption(), "2");
+        EXPECT_EQ(Form1->Form6->GroupBox2.Hard.Caption(), "0");
+    };
+    Choose(Form1->Progres1);
+    EXPECT_EQ(dialogs, 1);
+}
+
 }  // namespace
