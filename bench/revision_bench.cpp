@@ -13,7 +13,6 @@
 //   the steady state of a session (bench/memory_bench times the first answers).
 // Prints the figures and fails when a target is missed.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -28,7 +27,7 @@
 #include <random>
 #include <string>
 
-#include "Vocabulary.h"
+#include "History.h"
 #include "WindowBench.h"
 
 namespace {
@@ -39,63 +38,6 @@ constexpr double kProgressLimit = 0.25;
 constexpr double kCheckLimit = 1.2;
 constexpr int kCheckBlocks = 6;
 constexpr int kChecksPerBlock = 30;
-
-void Exec(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, error);
-        std::exit(2);
-    }
-}
-
-// The list, and its history written straight into the program's database:
-// one answer for each card, right four times in five, over the last 60 days,
-// from which the program rebuilds the cards.
-void MakeListAndHistory() {
-    std::mt19937 rng(20261217);
-    TInfos list("Base.vqz");
-    std::vector<std::string> keys;
-    for (int i = 0; i < kRecords; ++i) {
-        keys.push_back(Word(rng) + " " + std::to_string(i));
-        list.Add(keys.back(), keys.back(), Word(rng), i % 3 == 0 ? "remarque" : "", "");
-    }
-    list.SaveToFile();
-
-    // The program makes the file, with its own tables and indexes.
-    if (!TMemoryDb::Open(kMemoryDbFileName).db) std::exit(2);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(kMemoryDbFileName, &db) != SQLITE_OK) std::exit(2);
-    Exec(db, "BEGIN");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
-                       "VALUES (?, 'Base', ?, ?, ?, ?, 4000, 4)",
-                       -1, &insert, nullptr);
-    const std::int64_t now = NowMs();
-    constexpr std::int64_t kDay = 86400000;
-    for (const std::string& key : keys) {
-        for (int direction : {kAskSecond, kAskFirst}) {
-            const bool correct = rng() % 5 != 0;
-            sqlite3_bind_int64(insert, 1, now - static_cast<std::int64_t>(1 + rng() % 60) * kDay);
-            sqlite3_bind_text(insert, 2, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 3, direction);
-            sqlite3_bind_int(insert, 4, correct);
-            sqlite3_bind_int(insert, 5, RatingFor(correct));
-            if (sqlite3_step(insert) != SQLITE_DONE) std::exit(2);
-            sqlite3_reset(insert);
-        }
-    }
-    sqlite3_finalize(insert);
-    // A row for each card, which the program's rebuild fills from the answers.
-    Exec(db,
-         "INSERT INTO cards SELECT list, key, direction, 1, 5, time_ms, time_ms, 1, 0 FROM reviews;"
-         "COMMIT");
-    sqlite3_close(db);
-
-    TOpenOutcome outcome = TMemoryDb::Open(kMemoryDbFileName);
-    if (!outcome.db || !outcome.unwritable.empty()) std::exit(2);
-    outcome.db->Rebuild();
-}
 
 // Back in entry mode with the list open, as before a first quiz or revision.
 void BackToEntry() { Form1->Enregistrement1.OnClick(&Form1->Enregistrement1); }
@@ -233,7 +175,9 @@ BENCHMARK(BM_CheckSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv) {
     Collector collector;
-    if (!RunWindowBenchmarks(&argc, argv, MakeListAndHistory, collector)) return 2;
+    if (!RunWindowBenchmarks(
+            &argc, argv, [] { MakeListAndHistory(kRecords); }, collector))
+        return 2;
 
     auto& t = collector.times;
     bool ok = true;

@@ -17,8 +17,11 @@
 // The file: a header line, then entries of a 4-byte length, the CRC-32 of the
 // payload, and the payload. A payload names a store's file and is either the
 // file's identity on disk, which every later change of that file builds on,
-// or one change: one or more operations applied together. Numbers are little
-// endian, texts a 4-byte length and their UTF-8 bytes.
+// or one change: one or more operations applied together. An operation adds
+// a record at the end, unlinks the record at a place, or inserts one at a
+// place (journals written before the table know only the first two, and read
+// as they did). Numbers are little endian, texts a 4-byte length and their
+// UTF-8 bytes.
 
 namespace {
 
@@ -28,7 +31,7 @@ constexpr std::size_t kEntryHead = 8;
 constexpr std::uint32_t kMaxPayload = 1u << 20;
 
 enum Kind : std::uint8_t { kOnDisk = 1, kChange = 2 };
-enum Op : std::uint8_t { kAdd = 1, kUnlink = 2 };
+enum Op : std::uint8_t { kAdd = 1, kUnlink = 2, kInsert = 3 };
 
 void PutU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -80,10 +83,43 @@ public:
         PutU32(payload_, static_cast<std::uint32_t>(index));
         return *this;
     }
+    Change& Insert(int index, const TInfo& record) {
+        payload_ += static_cast<char>(kInsert);
+        PutU32(payload_, static_cast<std::uint32_t>(index));
+        for (const std::string_view text :
+             {record.Key(), record.Term1(), record.Term2(), record.Comment(), record.Extra()}) {
+            PutText(payload_, text);
+        }
+        return *this;
+    }
+    std::size_t Size() const { return payload_.size(); }
     std::string Bytes() const { return Entry(payload_); }
 
 private:
     std::string payload_;
+};
+
+// The operations on many records that one user's action makes, as changes
+// that each stay within what a start reads as one entry. Written in one
+// append: a kill keeps them all, or the first ones, in order.
+class Changes {
+public:
+    explicit Changes(const TInfos& store) : store_(store) {}
+    template <class AddOperation>
+    void Add(AddOperation&& add) {
+        if (changes_.empty() || changes_.back().Size() > kMaxPayload / 2)
+            changes_.emplace_back(store_);
+        add(changes_.back());
+    }
+    std::string Bytes() const {
+        std::string bytes;
+        for (const Change& change : changes_) bytes += change.Bytes();
+        return bytes;
+    }
+
+private:
+    const TInfos& store_;
+    std::vector<Change> changes_;
 };
 
 // Reading ---------------------------------------------------------------------
@@ -156,6 +192,11 @@ bool ParsePayload(std::string_view payload, Parsed& out) {
             for (std::string& field : op.fields) {
                 if (!in.Text(field)) return false;
             }
+        } else if (code == kInsert) {
+            if (!in.U32(op.index)) return false;
+            for (std::string& field : op.fields) {
+                if (!in.Text(field)) return false;
+            }
         } else if (code != kUnlink || !in.U32(op.index)) {
             return false;
         }
@@ -218,14 +259,46 @@ void Keep(const std::string& path, TRecovery& result) {
     result.KeptAs = ec ? path : name;
 }
 
-void Apply(TInfos& store, const Operation& op) {
-    if (op.op == kAdd) {
-        store.Add(op.fields[0], op.fields[1], op.fields[2], op.fields[3], op.fields[4]);
-    } else {
-        if (op.index >= static_cast<std::uint32_t>(store.Count())) {
-            throw std::runtime_error("Le journal ne correspond pas au fichier " + store.FileName());
+[[noreturn]] void Mismatch(const TInfos& store) {
+    throw std::runtime_error("Le journal ne correspond pas au fichier " + store.FileName());
+}
+
+// A change's operations in order. A run of unlinks from the highest place
+// down, or of inserts from the lowest place up, which is how a deletion of
+// many records and its undoing write them, is applied in one pass.
+void Apply(TInfos& store, const std::vector<Operation>& ops) {
+    for (std::size_t i = 0; i < ops.size();) {
+        const Operation& op = ops[i];
+        std::size_t end = i + 1;
+        while (end < ops.size() && ops[end].op == op.op && op.op != kAdd &&
+               (op.op == kUnlink ? ops[end].index < ops[end - 1].index
+                                 : ops[end].index > ops[end - 1].index)) {
+            ++end;
         }
-        store.RemoveAt(static_cast<int>(op.index));
+        if (op.op == kAdd) {
+            store.Add(op.fields[0], op.fields[1], op.fields[2], op.fields[3], op.fields[4]);
+        } else if (op.op == kUnlink) {
+            // The lowest place last: every place lies within the list as it stands.
+            if (ops[end - 1].index >= static_cast<std::uint32_t>(store.Count()) ||
+                op.index >= static_cast<std::uint32_t>(store.Count())) {
+                Mismatch(store);
+            }
+            std::vector<int> indexes;
+            for (std::size_t k = end; k-- > i;) indexes.push_back(static_cast<int>(ops[k].index));
+            store.RemoveAll(indexes);
+        } else {
+            // Each place lies within the list as the inserts before it leave it.
+            std::vector<std::pair<int, TInfoPtr>> records;
+            for (std::size_t k = i; k < end; ++k) {
+                if (ops[k].index > static_cast<std::uint32_t>(store.Count()) + (k - i))
+                    Mismatch(store);
+                const auto& f = ops[k].fields;
+                records.emplace_back(static_cast<int>(ops[k].index),
+                                     TInfos::MakeRecord(f[0], f[1], f[2], f[3], f[4]));
+            }
+            store.InsertAll(records);
+        }
+        i = end;
     }
 }
 
@@ -289,9 +362,7 @@ TRecovery TJournal::Recover(const std::string& path) {
             // the record of that save was lost.
             if (sysfile::IdentityOf(file) != p.onDisk->identity) continue;
             TInfos store(file);
-            for (const Parsed* change : p.changes) {
-                for (const Operation& op : change->ops) Apply(store, op);
-            }
+            for (const Parsed* change : p.changes) Apply(store, change->ops);
             store.SaveToFile();
             result.Changes += static_cast<int>(p.changes.size());
         }
@@ -387,6 +458,51 @@ void TJournal::ReplaceAt(TInfos& store, int index, std::string_view key, std::st
     }
     if (index >= 0) store.RemoveAt(index);
     store.Add(key, term1, term2, comment, extra);
+}
+
+void TJournal::ReplaceInPlace(TInfos& store, int index, std::string_view key,
+                              std::string_view term1, std::string_view term2,
+                              std::string_view comment, std::string_view extra) {
+    if (index < 0 || index >= store.Count()) throw EListError(index);
+    const TInfoPtr record = TInfos::MakeRecord(key, term1, term2, comment, extra);
+    if (IsOpen()) Write(store, Change(store).Unlink(index).Insert(index, *record).Bytes());
+    store.RemoveAt(index);
+    store.InsertAll({{index, record}});
+}
+
+void TJournal::RemoveMany(TInfos& store, const std::vector<int>& indexes) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (indexes[i] < 0 || indexes[i] >= store.Count() ||
+            (i > 0 && indexes[i] <= indexes[i - 1])) {
+            throw EListError(indexes[i]);
+        }
+    }
+    if (indexes.empty()) return;
+    if (IsOpen()) {
+        // From the highest place down, so that each place is that of the list as it then stands.
+        Changes changes(store);
+        for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+            changes.Add([&](Change& c) { c.Unlink(*it); });
+        Write(store, changes.Bytes());
+    }
+    store.RemoveAll(indexes);
+}
+
+void TJournal::InsertMany(TInfos& store, const std::vector<std::pair<int, TInfoPtr>>& records) {
+    const int total = store.Count() + static_cast<int>(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int index = records[i].first;
+        if (index < 0 || index >= total || (i > 0 && index <= records[i - 1].first))
+            throw EListError(index);
+    }
+    if (records.empty()) return;
+    if (IsOpen()) {
+        Changes changes(store);
+        for (const auto& [index, record] : records)
+            changes.Add([&](Change& c) { c.Insert(index, *record); });
+        Write(store, changes.Bytes());
+    }
+    store.InsertAll(records);
 }
 
 void TJournal::Derive(TInfos& store, std::string_view key, std::string_view term1, std::string_view term2,

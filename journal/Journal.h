@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FichierGest.h"
@@ -63,6 +64,17 @@ public:
                  std::string_view term2, std::string_view comment, std::string_view extra);
     void Replace(TInfos& store, std::string_view oldKey, std::string_view key, std::string_view term1,
                  std::string_view term2, std::string_view comment, std::string_view extra);
+    // A record changed where it stands: the one at `index` (from 0) is
+    // replaced, as one change, and the list keeps its order.
+    void ReplaceInPlace(TInfos& store, int index, std::string_view key, std::string_view term1,
+                        std::string_view term2, std::string_view comment, std::string_view extra);
+    // Many records taken out, at `indexes` (ascending), or put in, each at its
+    // place in the list that results (ascending), as one change: a store's
+    // RemoveAll and InsertAll. After a kill the store has all of them or, for
+    // a change too large for one entry of the journal, the first ones.
+    // Places outside the list throw EListError, journaling nothing.
+    void RemoveMany(TInfos& store, const std::vector<int>& indexes);
+    void InsertMany(TInfos& store, const std::vector<std::pair<int, TInfoPtr>>& records);
     // An Add that start-up derives from the files alone: it goes to the disk
     // with the next change, since a new start would derive it again.
     void Derive(TInfos& store, std::string_view key, std::string_view term1, std::string_view term2,

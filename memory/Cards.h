@@ -30,6 +30,17 @@ struct Card {
     bool operator==(const Card&) const = default;
 };
 
+// What a card's row holds of its memory, at the position of its entry in
+// the list (from 0).
+struct PlacedCard {
+    int position = 0;
+    int direction = kAskSecond;
+    double stability = 0;
+    std::int64_t last_ms = 0, due_ms = 0;
+    int lapses = 0;
+    bool operator==(const PlacedCard&) const = default;
+};
+
 struct Review {
     std::int64_t time_ms = 0;  // the verdict's Unix time
     std::string list, key;

@@ -184,6 +184,24 @@ void TMemoryDb::DeleteKey(const std::string& list, const std::string& key) {
     impl_->Transaction([&] { impl_->deleteCardsOfKey.Use().Bind(1, list).Bind(2, key).Run(); });
 }
 
+void TMemoryDb::DeleteKeys(const std::string& list, const std::vector<std::string>& keys) {
+    impl_->Transaction([&] {
+        for (const std::string& key : keys)
+            impl_->deleteCardsOfKey.Use().Bind(1, list).Bind(2, key).Run();
+    });
+}
+
+void TMemoryDb::RestoreKeys(const std::string& list, const std::vector<std::string>& keys) {
+    impl_->Transaction([&] {
+        for (const std::string& key : keys) {
+            for (int direction : {kAskFirst, kAskSecond}) {
+                if (const std::optional<Card> card = impl_->Replay(list, key, direction))
+                    impl_->StoreCard(*card);
+            }
+        }
+    });
+}
+
 void TMemoryDb::DeleteList(const std::string& list) {
     impl_->Transaction([&] {
         impl_->deleteCardsOfList.Use().Bind(1, list).Run();
@@ -222,6 +240,47 @@ std::vector<Card> TMemoryDb::Cards(const std::string& list) {
         s.Use().Bind(1, list);
         while (s.Step()) cards.push_back(CardFromRow(s, list, s.Text(0), static_cast<int>(s.Int(1)), 2));
         return cards;
+    });
+}
+
+std::vector<PlacedCard> TMemoryDb::PlacedCards(const std::string& list,
+                                               const std::vector<std::string>& keysInListOrder) {
+    return impl_->Read([&] {
+        std::vector<PlacedCard> placed;
+        auto& count = impl_->countCardsOfList;
+        count.Use().Bind(1, list);
+        if (count.Step()) placed.reserve(static_cast<std::size_t>(count.Int(0)));
+        count.Reset();
+        const KeyPositions index(keysInListOrder);
+        impl_->cardsOfList.Use().Bind(1, list);
+        ForEachCardByKey(
+            impl_->cardsOfList, index,
+            [](const Statement& row) {
+                return PlacedCard{0,          static_cast<int>(row.Int(1)), row.Real(2), row.Int(4),
+                                  row.Int(5), static_cast<int>(row.Int(7))};
+            },
+            [&](int position, PlacedCard card) {
+                if (position < 0) return;
+                card.position = position;
+                placed.push_back(card);
+            });
+        // An entry whose key an earlier entry has shares that entry's cards.
+        std::vector<std::pair<int, int>> shared;  // (first entry of the key, entry)
+        for (std::size_t i = 0; i < keysInListOrder.size(); ++i) {
+            if (!index.IsFirst(i))
+                shared.emplace_back(index.Find(keysInListOrder[i]), static_cast<int>(i));
+        }
+        std::sort(shared.begin(), shared.end());
+        for (std::size_t c = 0, n = placed.size(); c < n && !shared.empty(); ++c) {
+            const auto from =
+                std::lower_bound(shared.begin(), shared.end(), std::pair{placed[c].position, -1});
+            for (auto at = from; at != shared.end() && at->first == placed[c].position; ++at) {
+                PlacedCard copy = placed[c];
+                copy.position = at->second;
+                placed.push_back(copy);
+            }
+        }
+        return placed;
     });
 }
 
@@ -278,12 +337,18 @@ ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std:
             int direction;
             double stability;
             std::int64_t last_ms, due_ms;
+            int lapses;
         };
         impl_->progressOfList.Use().Bind(1, list);
         ForEachCardByKey(
             impl_->progressOfList, counter.Index(),
-            [](const Statement& row) { return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4)}; },
-            [&](int position, const Kept& k) { counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms); });
+            [](const Statement& row) {
+                return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4),
+                            static_cast<int>(row.Int(5))};
+            },
+            [&](int position, const Kept& k) {
+                counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms, k.lapses);
+            });
         return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
                             counter.Forecast(kAskFirst)};
     });

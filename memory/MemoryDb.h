@@ -67,6 +67,11 @@ public:
     // if any, are replaced); nothing when the keys are equal.
     void RenameKey(const std::string& list, const std::string& oldKey, const std::string& newKey);
     void DeleteKey(const std::string& list, const std::string& key);
+    // DeleteKey of many keys, in one transaction: a deletion of many entries.
+    void DeleteKeys(const std::string& list, const std::vector<std::string>& keys);
+    // The keys' cards folded again from their answers, which a deletion left:
+    // entries put back after their deletion are known as they were.
+    void RestoreKeys(const std::string& list, const std::vector<std::string>& keys);
     // Removes the list's cards and setting; its answers are history and stay.
     void DeleteList(const std::string& list);
     // 0 to 200 new words a day; values outside are brought within.
@@ -81,6 +86,12 @@ public:
 
     // Reading.
     std::vector<Card> Cards(const std::string& list);
+    // Cards(list) placed on the list's entries, read straight from the file
+    // without making every card: what a table shows beside 100,000 entries.
+    // A card of a key listed twice is placed at each of its entries; one of a
+    // key not listed, nowhere.
+    std::vector<PlacedCard> PlacedCards(const std::string& list,
+                                        const std::vector<std::string>& keysInListOrder);
     // PlanSession(keysInListOrder, Cards(list), ...) read straight from the
     // file, without making every card: a revision's start on a large list.
     std::vector<Question> PlanRevision(const std::string& list, const std::vector<std::string>& keysInListOrder,

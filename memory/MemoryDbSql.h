@@ -81,7 +81,7 @@ constexpr const char* kSelectByDueOfList =
     "SELECT key, due_ms FROM cards WHERE list = ?1 ORDER BY due_ms";
 constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
 constexpr const char* kSelectProgressOfList =
-    "SELECT key, direction, stability, last_ms, due_ms FROM cards WHERE list = ?1";
+    "SELECT key, direction, stability, last_ms, due_ms, lapses FROM cards WHERE list = ?1";
 // SQLite counts them in the due index, narrower than the table.
 constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards WHERE list = ?1";
 constexpr const char* kSelectReviewsOfList =

@@ -25,17 +25,18 @@ ProgressCounter::ProgressCounter(const std::vector<std::string>& keysInListOrder
 }
 
 void ProgressCounter::Note(std::string_view key, int direction, double stability, std::int64_t last_ms,
-                           std::int64_t due_ms) {
+                           std::int64_t due_ms, int lapses) {
     // Both directions of an entry come one after the other from the file.
     if (lastPosition_ < 0 || keys_[static_cast<std::size_t>(lastPosition_)] != key) lastPosition_ = index_.Find(key);
-    NoteAt(lastPosition_, direction, stability, last_ms, due_ms);
+    NoteAt(lastPosition_, direction, stability, last_ms, due_ms, lapses);
 }
 
 void ProgressCounter::NoteAt(int position, int direction, double stability, std::int64_t last_ms,
-                             std::int64_t due_ms) {
+                             std::int64_t due_ms, int lapses) {
     if (position < 0) return;
     PerDirection& d = Of(direction);
     ++(stability < kKnownStability ? d.stats.learning : d.stats.known);
+    if (lapses >= kHardLapses) ++d.stats.hard;
     if (due_ms <= now_) ++d.stats.due;
     d.recall += Retrievability(static_cast<double>(today_ - days_.Of(last_ms)), stability, params_);
     if (due_ms < end_) {
@@ -60,7 +61,7 @@ DirectionStats ComputeStats(const std::vector<std::string>& keysInListOrder, con
     ProgressCounter counter(keysInListOrder, now_ms, 0, params);
     for (const Card& card : cards)
         if (card.direction == direction)
-            counter.Note(card.key, card.direction, card.stability, card.last_ms, card.due_ms);
+            counter.Note(card.key, card.direction, card.stability, card.last_ms, card.due_ms, card.lapses);
     return counter.Stats(direction);
 }
 
@@ -69,7 +70,7 @@ std::vector<int> DueForecast(const std::vector<Card>& cards, const std::vector<s
     ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
     for (const Card& card : cards)
         if (card.direction == direction)
-            counter.Note(card.key, card.direction, card.stability, card.last_ms, card.due_ms);
+            counter.Note(card.key, card.direction, card.stability, card.last_ms, card.due_ms, card.lapses);
     return counter.Forecast(direction);
 }
 

@@ -13,6 +13,9 @@
 
 // Stability from which a card counts as known, in days.
 inline constexpr double kKnownStability = 21.0;
+// Wrong answers after the first from which a word is hard: the learner
+// decides in the list's table what to do with it.
+inline constexpr int kHardLapses = 8;
 
 struct DirectionStats {
     int entries = 0;
@@ -21,6 +24,7 @@ struct DirectionStats {
     int known = 0;     // 21 days or more
     int due = 0;       // due now
     int recallNow = 0; // the sum of the recall probabilities now, rounded
+    int hard = 0;      // kHardLapses wrong answers or more after the first
     bool operator==(const DirectionStats&) const = default;
 };
 
@@ -56,9 +60,11 @@ class ProgressCounter {
 public:
     ProgressCounter(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, int days,
                     const FsrsParams& params);
-    void Note(std::string_view key, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    void Note(std::string_view key, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms,
+              int lapses);
     // A card at a known position of the list (FindMany's), or none for -1.
-    void NoteAt(int position, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms);
+    void NoteAt(int position, int direction, double stability, std::int64_t last_ms, std::int64_t due_ms,
+                int lapses);
     const KeyPositions& Index() const { return index_; }
     DirectionStats Stats(int direction) const;
     std::vector<int> Forecast(int direction) const;

@@ -194,8 +194,8 @@ bool TInfos::Remove(const TInfoPtr& record) {
     return true;
 }
 
-void TInfos::Add(std::string_view key, std::string_view term1, std::string_view term2,
-                 std::string_view comment, std::string_view extra) {
+TInfoPtr TInfos::MakeRecord(std::string_view key, std::string_view term1, std::string_view term2,
+                            std::string_view comment, std::string_view extra) {
     auto added = std::make_shared<AddedRecord>();
     const std::string_view fields[5] = {key, term1, term2, comment, extra};
     for (int f = 0; f < 5; ++f) {
@@ -203,5 +203,57 @@ void TInfos::Add(std::string_view key, std::string_view term1, std::string_view 
         added->info.end_[f] = static_cast<std::uint16_t>(added->text.size());
     }
     added->info.text_ = added->text.data();
-    items_.emplace_back(added, &added->info);
+    return TInfoPtr(added, &added->info);
+}
+
+void TInfos::Add(std::string_view key, std::string_view term1, std::string_view term2,
+                 std::string_view comment, std::string_view extra) {
+    items_.push_back(MakeRecord(key, term1, term2, comment, extra));
+}
+
+void TInfos::Insert(int index, std::string_view key, std::string_view term1, std::string_view term2,
+                    std::string_view comment, std::string_view extra) {
+    if (index < 0 || index > Count()) throw EListError(index);
+    items_.insert(items_.begin() + index, MakeRecord(key, term1, term2, comment, extra));
+    if (position_ > index) ++position_;
+}
+
+void TInfos::RemoveAll(const std::vector<int>& indexes) {
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (indexes[i] < 0 || indexes[i] >= Count() || (i > 0 && indexes[i] <= indexes[i - 1])) {
+            throw EListError(indexes[i]);
+        }
+    }
+    std::size_t next = 0, kept = 0;
+    for (std::size_t at = 0; at < items_.size(); ++at) {
+        if (next < indexes.size() && indexes[next] == static_cast<int>(at)) {
+            ++next;
+            continue;
+        }
+        if (kept != at) items_[kept] = std::move(items_[at]);
+        ++kept;
+    }
+    items_.resize(kept);
+    position_ = std::max(0, position_ - static_cast<int>(indexes.size()));
+}
+
+void TInfos::InsertAll(const std::vector<std::pair<int, TInfoPtr>>& records) {
+    const int total = Count() + static_cast<int>(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const int index = records[i].first;
+        if (index < 0 || index >= total || (i > 0 && index <= records[i - 1].first))
+            throw EListError(index);
+    }
+    std::vector<TInfoPtr> merged;
+    merged.reserve(static_cast<std::size_t>(total));
+    std::size_t from = 0;
+    int before = 0;  // records put in before the one under the cursor
+    for (const auto& [index, record] : records) {
+        while (static_cast<int>(merged.size()) < index) merged.push_back(std::move(items_[from++]));
+        if (static_cast<int>(from) < position_) ++before;
+        merged.push_back(record);
+    }
+    while (from < items_.size()) merged.push_back(std::move(items_[from++]));
+    items_ = std::move(merged);
+    position_ += before;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Bytes of one record on disk: five fields of a length byte and 254 text bytes.
@@ -96,6 +97,22 @@ public:
     void Clear() { items_.clear(); }
     void Add(std::string_view key, std::string_view term1, std::string_view term2,
              std::string_view comment, std::string_view extra);
+    // Puts a new record at `index` (from 0; Count appends), before the record
+    // that was there; the cursor stays on the record it was on. Throws
+    // EListError for an index outside the list.
+    void Insert(int index, std::string_view key, std::string_view term1, std::string_view term2,
+                std::string_view comment, std::string_view extra);
+    // Many records at once, in one pass over the list, for a table's
+    // deletion of many rows and its undoing. RemoveAll unlinks the records at
+    // `indexes` (from 0, ascending, each once), moving the cursor as
+    // RemoveAt does for each. InsertAll puts each record at its place in the
+    // list that results (ascending); the cursor stays on the record it was
+    // on. Both throw EListError, changing nothing, for a place outside the list.
+    void RemoveAll(const std::vector<int>& indexes);
+    void InsertAll(const std::vector<std::pair<int, TInfoPtr>>& records);
+    // A record that belongs to no store yet, each text cut as Add cuts it.
+    static TInfoPtr MakeRecord(std::string_view key, std::string_view term1, std::string_view term2,
+                               std::string_view comment, std::string_view extra);
 
 private:
     void LoadFromFile();

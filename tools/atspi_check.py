@@ -7,8 +7,9 @@ every control has a name and that the controls are named after their labels
 or captions. Then works through a quiz and a revision as a screen reader user
 would, through the bus alone, and checks that the answer field tells its
 verdict (right, wrong, and near in the revision); opens the progress window
-and checks that its controls and charts are named; opens the revision's
-settings, the list manager, the quiz length dialog, the About box and,
+and checks that its controls and charts are named; opens the list's table and
+reads its titles and cells; opens the revision's settings, the list manager,
+the quiz length dialog, the About box and,
 through the open dialog and a small file, the import dialog, checks that each
 control is announced by its label or caption, and closes each again. Exits 1
 and lists what is wrong when a check fails.
@@ -47,6 +48,7 @@ EXPECTED = [
     ("menu item", "Gestion  des listes..."),
     ("menu item", "Nombre de mots par interrogation..."),
     ("menu item", "Afficher Réponses Bonnes/Fausses"),
+    ("menu item", "Tableau de la liste..."),
     ("menu item", "Progrès..."),
     ("menu item", "Réglages de la révision..."),
     ("menu item", "Quitter"),
@@ -370,6 +372,41 @@ def entry_mode(app):
     return True
 
 
+def table_window(app):
+    """Opens "Tableau de la liste...": its fields and table are named, the
+    table's titles and cells are read, and "Fermer" closes it."""
+    item = find(app, "menu item", "Tableau de la liste...")
+    if item is None or not entry_mode(app):
+        return ["table: no menu item to reach it"]
+    opener = run_modal(lambda: item.queryAction().doAction(0))
+    window = window_with(app, "the table window", lambda node: node.name.startswith("Tableau de la liste"))
+    if window is None:
+        return ["table: the window did not open"]
+    problems = named_controls("table", window, [
+        ("text", "Rechercher :"),
+        ("check box", "Mots difficiles seulement"),
+        ("combo box", "Trier par :"),
+        ("check box", "Ordre décroissant"),
+        ("table", "Entrées de la liste"),
+        ("push button", "Fermer"),
+    ])
+    grid = find(window, "table", "Entrées de la liste")
+    if grid is not None:
+        cells = grid.queryTable()
+        titles = [cells.getColumnDescription(c) for c in range(cells.nColumns)]
+        first = cells.getAccessibleAt(0, 1)
+        if titles[:4] != ["N°", "Français", "Autre langue....", "Commentaire"] or first is None or \
+                first.name != "chat":
+            problems.append(f"table: titles {titles[:4]}, first cell {first.name if first else None!r}")
+    close = find(window, "push button", "Fermer")
+    if close is not None:
+        close.queryAction().doAction(0)
+        if not wait_for("the table window to close", lambda: closed(app, window)):
+            problems.append("table: 'Fermer' did not close the window")
+    opener.join(10)
+    return problems
+
+
 def list_dialog(app):
     if not entry_mode(app):
         return ["lists: no menu item to switch to entry"]
@@ -488,15 +525,16 @@ def main():
     if not verdicts:
         print("quiz verdicts told: Mauvaise réponse, Bonne réponse")
     problems += verdicts
-    for check in (revision_verdict, progress_window, revision_settings, list_dialog, quiz_length_dialog, about_box,
+    for check in (revision_verdict, progress_window, table_window, revision_settings, list_dialog,
+                  quiz_length_dialog, about_box,
                   import_dialog):
         found = check(app)
         for problem in found:
             print(problem)
         problems += found
     if not problems:
-        print("revision verdicts told; progress window, revision settings, lists, quiz length, about and import "
-              "dialogs named")
+        print("revision verdicts told; progress window, table, revision settings, lists, quiz length, about and "
+              "import dialogs named")
     return 1 if problems else 0
 
 

@@ -8,9 +8,9 @@
 
 TForm1* Form1 = nullptr;
 
-namespace {
-
 std::string CountText(int count) { return "Nbre enregistrements : " + std::to_string(count); }
+
+namespace {
 
 // The store's last record, where Add puts a new one.
 TInfoPtr LastRecord(TInfos& store) {
@@ -66,6 +66,7 @@ void TForm1::FormCreate(TObject*) {
     Form4 = std::make_unique<TForm4>(this);
     Form5 = std::make_unique<TForm5>(this);
     Form6 = std::make_unique<TForm6>(this);
+    Form7 = std::make_unique<TForm7>(this);
     Form8 = std::make_unique<TForm8>(this);
     Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
     // Removing a list forgets its cards; its answers stay, as history.

@@ -30,6 +30,7 @@
 #include "ui/Unit4.h"
 #include "ui/Unit5.h"
 #include "ui/Unit6.h"
+#include "ui/Unit7.h"
 #include "ui/Unit8.h"
 #include "vcl/Vcl.h"
 
@@ -45,6 +46,8 @@ inline constexpr std::string_view kLabelsKey = "info1251616112";
 // "Nbre enregistrements : k sur n" while paging or quizzing; past the end of a
 // list that a correction made longer, the entry is announced as modified.
 std::string ProgressText(int counter, int count);
+// "Nbre enregistrements : n", the size of the open list.
+std::string CountText(int count);
 
 // The engine that draws a quiz.
 using TQuizEngine = std::mt19937;
@@ -91,6 +94,7 @@ public:
     TMenuItem AfficherReponsesBonnesFausses1;
     TMenuItem Importeruneliste1;
     TMenuItem Exporterlaliste1;
+    TMenuItem Tableaudelaliste1;
     TMenuItem Progres1;
     TMenuItem Reglagesdelarevision1;
     TMenuItem Q1;
@@ -134,6 +138,7 @@ public:
     std::unique_ptr<TForm4> Form4;
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
+    std::unique_ptr<TForm7> Form7;
     std::unique_ptr<TForm8> Form8;
     // The answers and cards; absent when the database could not be opened.
     std::unique_ptr<TMemoryDb> Memory;
@@ -160,6 +165,7 @@ public:
     void MnemovaV1001Click(TObject* Sender);
     void Importeruneliste1Click(TObject* Sender);
     void Exporterlaliste1Click(TObject* Sender);
+    void Tableaudelaliste1Click(TObject* Sender);
     void Revision1Click(TObject* Sender);
     void Progres1Click(TObject* Sender);
     void Reglagesdelarevision1Click(TObject* Sender);

@@ -34,6 +34,7 @@ TForm1::TForm1(TComponent* Owner)
       AfficherReponsesBonnesFausses1(&N1),
       Importeruneliste1(&N1),
       Exporterlaliste1(&N1),
+      Tableaudelaliste1(&N1),
       Progres1(&N1),
       Reglagesdelarevision1(&N1),
       Q1(&N1),
@@ -156,6 +157,9 @@ TForm1::TForm1(TComponent* Owner)
     Importeruneliste1.OnClick = [this](TObject* Sender) { Importeruneliste1Click(Sender); };
     Exporterlaliste1.SetCaption("Exporter la liste...");
     Exporterlaliste1.OnClick = [this](TObject* Sender) { Exporterlaliste1Click(Sender); };
+    Tableaudelaliste1.SetCaption("Tableau de la liste...");
+    Tableaudelaliste1.SetShortCut(ShortCut('T', scCtrl));
+    Tableaudelaliste1.OnClick = [this](TObject* Sender) { Tableaudelaliste1Click(Sender); };
     OpenDialog1.SetTitle("Importer une liste");
     OpenDialog1.SetFilter(
         "Listes de mots (*.csv, *.tsv, *.txt, *.kvtml)|*.csv;*.tsv;*.txt;*.kvtml|CSV (*.csv)|*.csv|"

@@ -1,5 +1,5 @@
 // The lists: the list dialog, importing a list and exporting the open one,
-// and the selector refilled after each.
+// and the selector refilled after each; the open list as a table.
 #include "ui/Unit1.h"
 
 void TForm1::RefillSelector(SelectorLanding landing, const std::string& list) {
@@ -99,4 +99,30 @@ void TForm1::Exporterlaliste1Click(TObject*) {
     }
     exchange::ExportList(*CurrentList, path, format, Label(1), Label(2));
     ShowMessage("Liste exportée : " + std::to_string(CurrentList->Count()) + " paire(s)");
+}
+
+// The table works on the open list in memory: each change is journaled as it
+// is made, and reaches the list's file when the list is written back.
+void TForm1::Tableaudelaliste1Click(TObject*) {
+    if (Asking()) {
+        ShowMessage("Gestion des listes disponible uniquement en mode lecture ou enregistrement");
+        return;
+    }
+    if (!Form7 || !CurrentList) return;
+    Form7->ShowTable({CurrentList.get(), OpenListName(), Label(1), Label(2), &Journal, Memory.get(),
+                      [this](const std::function<void(TMemoryDb&)>& write) {
+                          MemoryWrite([this, &write] { write(*Memory); });
+                      }});
+    Form7->ShowModal();
+    if (!Form7->Changed()) return;
+    // The entry on show may have changed or gone: reading starts again from
+    // the first entry, as after the list dialog. What entry mode has typed stays.
+    Label5.SetCaption(CountText(CurrentList->Count()));
+    if (Mode == ModeReading) {
+        Counter = 0;
+        CurrentList->Rewind();
+        Edit3.SetText("");
+        Edit4.SetText("");
+        Edit5.SetText("");
+    }
 }

@@ -25,19 +25,21 @@ TCountsBox::TCountsBox(TWinControl* parent)
       Learning(this),
       Known(this),
       Due(this),
-      RecallNow(this) {
+      RecallNow(this),
+      Hard(this) {
     const char* const captions[] = {"Mots :",
                                     "Nouveaux (jamais répondus) :",
                                     "En apprentissage (moins de 21 jours) :",
                                     "Connus (21 jours ou plus) :",
                                     "À réviser maintenant :",
-                                    "Retenus maintenant (estimation) :"};
-    TLabel* figures[] = {&Entries, &Fresh, &Learning, &Known, &Due, &RecallNow};
-    for (int i = 0; i < 6; ++i) {
+                                    "Retenus maintenant (estimation) :",
+                                    "Difficiles (8 oublis ou plus) :"};
+    TLabel* figures[] = {&Entries, &Fresh, &Learning, &Known, &Due, &RecallNow, &Hard};
+    for (int i = 0; i < 7; ++i) {
         auto caption = std::make_unique<TLabel>(this);
-        caption->SetBounds(10, 20 + 15 * i, 0, 0);
+        caption->SetBounds(10, 19 + 14 * i, 0, 0);
         caption->SetCaption(captions[i]);
-        figures[i]->SetBounds(230, 20 + 15 * i, 0, 0);
+        figures[i]->SetBounds(230, 19 + 14 * i, 0, 0);
         figures[i]->SetCaption("0");
         captions_.push_back(std::move(caption));
     }
@@ -46,7 +48,8 @@ TCountsBox::TCountsBox(TWinControl* parent)
 void TCountsBox::ShowStats(const DirectionStats& stats) {
     const std::pair<TLabel*, int> lines[] = {{&Entries, stats.entries}, {&Fresh, stats.fresh},
                                              {&Learning, stats.learning}, {&Known, stats.known},
-                                             {&Due, stats.due},           {&RecallNow, stats.recallNow}};
+                                             {&Due, stats.due},           {&RecallNow, stats.recallNow},
+                                             {&Hard, stats.hard}};
     for (const auto& [label, figure] : lines) label->SetCaption(std::to_string(figure));
 }
 

@@ -27,6 +27,7 @@ public:
     TLabel Known;
     TLabel Due;
     TLabel RecallNow;
+    TLabel Hard;
 
     void ShowStats(const DirectionStats& stats);
 

@@ -26,6 +26,7 @@ using vcl::ToQt;
 // The widget may go first when Qt deletes a parent window; the pointer notices.
 struct TControl::Life {
     QPointer<QWidget> widget;
+    QPointer<QObject> parentResized;  // follows the parent's size, for anchors
 };
 
 TControl::TControl(TComponent* owner, TWinControl* parent, QWidget* widget)
@@ -39,6 +40,7 @@ TControl::TControl(TComponent* owner, TWinControl* parent, QWidget* widget)
 }
 
 TControl::~TControl() {
+    delete life_->parentResized.data();
     if (parent_ != nullptr) {
         auto& siblings = parent_->controls_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -74,7 +76,43 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     const int x = vcl::Scaled(left);
     const int y = vcl::Scaled(top);
     Handle()->setGeometry(x, y, vcl::Scaled(left + width) - x, vcl::Scaled(top + height) - y);
+    if (anchors_ != (akLeft | akTop)) SetAnchors(anchors_);
     BoundsChanged();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+    anchors_ = anchors;
+    if (parent_ == nullptr) return;
+    const QWidget* parent = parent_->ClientWidget();
+    const QRect bounds = Handle()->geometry();
+    rightMargin_ = parent->width() - bounds.right() - 1;
+    bottomMargin_ = parent->height() - bounds.bottom() - 1;
+    if (!life_->parentResized && (anchors & (akRight | akBottom)) != 0) {
+        life_->parentResized =
+            new vcl::EventHook(parent_->ClientWidget(), QEvent::Resize, [this] { FollowParent(); });
+    }
+}
+
+void TControl::FollowParent() {
+    const QWidget* parent = parent_->ClientWidget();
+    QRect bounds = Handle()->geometry();
+    if (anchors_ & akRight) {
+        const int right = parent->width() - rightMargin_;
+        if (anchors_ & akLeft) {
+            bounds.setRight(right - 1);
+        } else {
+            bounds.moveRight(right - 1);
+        }
+    }
+    if (anchors_ & akBottom) {
+        const int bottom = parent->height() - bottomMargin_;
+        if (anchors_ & akTop) {
+            bounds.setBottom(bottom - 1);
+        } else {
+            bounds.moveBottom(bottom - 1);
+        }
+    }
+    Handle()->setGeometry(bounds);
 }
 
 void TControl::SetVisible(bool visible) {

@@ -16,6 +16,11 @@ class QObject;
 class QWidget;
 class TWinControl;
 
+// The edges of its parent that a control keeps its distance to when the
+// parent is resized: with both edges of a side it grows and shrinks with it.
+enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = int;
+
 class TControl : public TComponent {
 public:
     ~TControl() override;
@@ -27,6 +32,9 @@ public:
     int Width() const;
     int Height() const;
     void SetBounds(int left, int top, int width, int height);
+    // Set after the bounds, while the parent has its designed size.
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors anchors);
 
     // The control's own flag: a control inside a hidden window is still Visible.
     bool Visible() const { return visible_; }
@@ -62,8 +70,12 @@ protected:
 private:
     friend class TWinControl;
     struct Life;
+    void FollowParent();
     std::unique_ptr<Life> life_;
     TWinControl* parent_;
+    TAnchors anchors_ = akLeft | akTop;
+    int rightMargin_ = 0;
+    int bottomMargin_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
     bool tabStop_ = true;

@@ -57,11 +57,15 @@ Qt::WindowFlags FlagsFor(TFormBorderStyle style) {
         case TFormBorderStyle::bsToolWindow:
         case TFormBorderStyle::bsSizeToolWin:
             return Qt::Tool | frame;
+        case TFormBorderStyle::bsSizeable:
+            return Qt::Window | frame | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint;
     }
     return Qt::Window;
 }
 
-bool Sizeable(TFormBorderStyle style) { return style == TFormBorderStyle::bsSizeToolWin; }
+bool Sizeable(TFormBorderStyle style) {
+    return style == TFormBorderStyle::bsSizeToolWin || style == TFormBorderStyle::bsSizeable;
+}
 
 constexpr int kDesignPixels = 11;  // Tahoma 8 pt at 96 dpi
 // A larger desktop font is followed up to twice the design: the main window
@@ -113,29 +117,49 @@ void UseProgramFont() {
     QApplication::setFont(font);
 }
 
-void ShowBox(const std::string& text, TMsgIcon icon) {
-    QMessageBox box(icon == TMsgIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    ToQt(Application->Title()), ToQt(text), QMessageBox::NoButton,
+// Shows a box with these buttons, the first the default and the last the
+// one Escape presses; returns the index of the button pressed.
+std::size_t ShowBox(const std::string& text, TMsgIcon icon,
+                    const std::vector<const char*>& buttons) {
+    const QMessageBox::Icon shown = icon == TMsgIcon::Error      ? QMessageBox::Critical
+                                    : icon == TMsgIcon::Question ? QMessageBox::Question
+                                                                 : QMessageBox::NoIcon;
+    QMessageBox box(shown, ToQt(Application->Title()), ToQt(text), QMessageBox::NoButton,
                     vcl::ActiveFormWindow());
     box.setTextFormat(Qt::PlainText);
     box.setFont(vcl::ProgramFont());
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
+    std::vector<QPushButton*> pushes;
+    for (const char* caption : buttons) {
+        pushes.push_back(box.addButton(QString::fromUtf8(caption), pushes.empty()
+                                                                       ? QMessageBox::AcceptRole
+                                                                       : QMessageBox::RejectRole));
+    }
+    box.setDefaultButton(pushes.front());
+    box.setEscapeButton(pushes.back());
     box.setWindowModality(Qt::ApplicationModal);
+    const auto indexOf = [&](const QAbstractButton* pressed) {
+        const auto at = std::find(pushes.begin(), pushes.end(), pressed);
+        return at == pushes.end() ? pushes.size() - 1
+                                  : static_cast<std::size_t>(at - pushes.begin());
+    };
     if (!theReceiver.Message) {
         box.exec();
-        return;
+        return indexOf(box.clickedButton());
     }
     box.show();
     TMessageBoxInfo info;
     info.Caption = FromQt(box.windowTitle());
     info.Text = FromQt(box.text());
-    info.Icon = box.icon() == QMessageBox::Critical ? TMsgIcon::Error : TMsgIcon::None;
+    info.Icon = icon;
     for (QAbstractButton* button : box.buttons()) info.Buttons.push_back(FromQt(button->text()));
     info.Modal = box.isModal() && QApplication::activeModalWidget() == &box;
     theReceiver.Message(info);
-    box.done(QMessageBox::Accepted);
+    std::size_t pressed = 0;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (info.Answer == buttons[i]) pressed = i;
+    }
+    pushes[pressed]->click();
+    return pressed;
 }
 
 }  // namespace
@@ -201,7 +225,12 @@ void TForm::SetClientSize(int designedWidth, int designedHeight) {
     QWidget* client = impl_->client;
     if (Sizeable(borderStyle_)) {
         impl_->layout->setSizeConstraint(QLayout::SetDefaultConstraint);
-        client->setMinimumSize(0, 0);
+        // Controls laid out for the designed size would overlap below it.
+        if (borderStyle_ == TFormBorderStyle::bsSizeable) {
+            client->setMinimumSize(width, height);
+        } else {
+            client->setMinimumSize(0, 0);
+        }
         client->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         client->resize(width, height);
         const int bar = impl_->layout->menuBar() != nullptr ? impl_->layout->menuBar()->sizeHint().height() : 0;
@@ -272,6 +301,7 @@ void TForm::Show() {
     QWidget* window = Handle();
     window->show();
     window->activateWindow();
+    if (activeControl_ != nullptr) activeControl_->Handle()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm::ShowModal() {
@@ -387,10 +417,14 @@ void TApplication::Terminate() {
 void TApplication::ShowException(const std::exception& error) {
     std::string text = error.what();
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-    ShowBox(text, TMsgIcon::Error);
+    ShowBox(text, TMsgIcon::Error, {"OK"});
 }
 
-void ShowMessage(std::string_view text) { ShowBox(std::string(text), TMsgIcon::None); }
+void ShowMessage(std::string_view text) { ShowBox(std::string(text), TMsgIcon::None, {"OK"}); }
+
+int MessageDlgYesNo(std::string_view text, TMsgDlgType) {
+    return ShowBox(std::string(text), TMsgIcon::Question, {"Oui", "Non"}) == 0 ? mrYes : mrNo;
+}
 
 void SetModalReceiver(TModalReceiver receiver) { theReceiver = std::move(receiver); }
 const TModalReceiver& ModalReceiver() { return theReceiver; }

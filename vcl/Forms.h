@@ -17,6 +17,7 @@ enum class TFormBorderStyle {
     bsDialog,       // fixed size, close box only
     bsToolWindow,   // small caption, close box, fixed size
     bsSizeToolWin,  // small caption, close box, resizable
+    bsSizeable,     // resizable, never below its designed size; minimise and maximise buttons
 };
 
 enum class TPosition {
@@ -46,6 +47,9 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     TMainMenu* Menu() const { return menu_; }
+    // The control that has the keyboard each time the form is shown.
+    TControl* ActiveControl() const { return activeControl_; }
+    void SetActiveControl(TControl* control) { activeControl_ = control; }
 
     void Show();
     // Shows the form and returns once it is closed; meanwhile no other window
@@ -78,6 +82,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     TMainMenu* menu_ = nullptr;
+    TControl* activeControl_ = nullptr;
     TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSingle;
     TPosition position_ = TPosition::poDesigned;
     TColor color_ = clBtnFace;
@@ -134,14 +139,23 @@ extern TApplication* Application;
 // The simple message box: the title as caption, no icon, one "OK" button.
 void ShowMessage(std::string_view text);
 
+// A question: the title as caption, a question mark, the buttons "Oui" and
+// "Non", "Oui" the default; Escape and the close box answer "Non".
+enum class TMsgDlgType { mtConfirmation };
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+int MessageDlgYesNo(std::string_view text, TMsgDlgType type = TMsgDlgType::mtConfirmation);
+
 // What a modal message box showed.
-enum class TMsgIcon { None, Error };
+enum class TMsgIcon { None, Error, Question };
 struct TMessageBoxInfo {
     std::string Caption;
     std::string Text;
     TMsgIcon Icon = TMsgIcon::None;
     std::vector<std::string> Buttons;
     bool Modal = false;
+    // The button the receiver presses; left empty, the box's default one.
+    std::string Answer;
 };
 
 // What a file dialog (Dialogs.h) asks; the answer goes back in FileName and
@@ -156,13 +170,14 @@ struct TFileDialogInfo {
 
 // The one seam for tests: while a receiver is installed, message boxes and
 // modal forms go to it instead of waiting for a user. A message box is built
-// and shown as usual, described to `Message`, then closed as if by "OK". A
+// and shown as usual, described to `Message`, then closed by the button that
+// `Message` names in the description's Answer, or by its default one. A
 // modal form is shown and handed to `Dialog`, which acts on its controls; a
 // form still open afterwards is closed as if by its close box. A file dialog
 // is described to `FileDialog`, which picks a file and returns true, or
 // returns false for "Annuler"; without one it is cancelled.
 struct TModalReceiver {
-    std::function<void(const TMessageBoxInfo&)> Message;
+    std::function<void(TMessageBoxInfo&)> Message;
     std::function<void(TForm&)> Dialog;
     std::function<bool(TFileDialogInfo&)> FileDialog;
 };

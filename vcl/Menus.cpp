@@ -12,6 +12,33 @@
 
 using vcl::ToQt;
 
+namespace {
+
+// The key sequence of a shortcut: a function key, a letter or digit (whose
+// codes Qt shares), Escape or Delete, with its modifiers.
+QKeySequence KeysOf(TShortCut shortCut) {
+    const int key = shortCut & 0xFF;
+    int qtKey = 0;
+    if (key >= vkF1 && key <= vkF12) {
+        qtKey = Qt::Key_F1 + (key - vkF1);
+    } else if (key == vkEscape) {
+        qtKey = Qt::Key_Escape;
+    } else if (key == vkDelete) {
+        qtKey = Qt::Key_Delete;
+    } else if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+        qtKey = key;
+    } else {
+        return {};
+    }
+    Qt::KeyboardModifiers modifiers;
+    if (shortCut & scShift) modifiers |= Qt::ShiftModifier;
+    if (shortCut & scCtrl) modifiers |= Qt::ControlModifier;
+    if (shortCut & scAlt) modifiers |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(qtKey)));
+}
+
+}  // namespace
+
 struct TMainMenu::Impl {
     QPointer<QMenuBar> bar;
 };
@@ -68,18 +95,7 @@ void TMenuItem::SetCaption(std::string_view caption) {
 
 void TMenuItem::SetShortCut(TShortCut shortCut) {
     shortCut_ = shortCut;
-    QKeySequence keys;
-    const int key = shortCut & 0xFF;
-    const Qt::KeyboardModifiers modifiers =
-        (shortCut & scCtrl) != 0 ? Qt::ControlModifier : Qt::NoModifier;
-    if (key >= vkF1 && key <= vkF12) {
-        keys = QKeySequence(
-            QKeyCombination(modifiers, static_cast<Qt::Key>(Qt::Key_F1 + (key - vkF1))));
-    } else if (key != 0) {
-        // Letters and digits share their codes with Qt.
-        keys = QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
-    }
-    impl_->action->setShortcut(keys);
+    impl_->action->setShortcut(KeysOf(shortCut));
     // Active whenever no modal box or dialog shadows the form.
     impl_->action->setShortcutContext(Qt::ApplicationShortcut);
 }
@@ -141,3 +157,28 @@ void TMenuItem::Chosen() {
     ShowCheck();
     Dispatch(OnClick, this);
 }
+
+struct TAction::Impl {
+    QPointer<QAction> action;
+};
+
+TAction::TAction(TForm* form) : TComponent(form), impl_(std::make_unique<Impl>()) {
+    impl_->action = new QAction(form->Handle());
+    // Only while the form is the active window: a form shown modally over
+    // it, or a message box, takes its keys.
+    impl_->action->setShortcutContext(Qt::WindowShortcut);
+    form->Handle()->addAction(impl_->action);
+    QObject::connect(impl_->action, &QAction::triggered, impl_->action,
+                     [this] { Dispatch(OnExecute, this); });
+}
+
+TAction::~TAction() { delete impl_->action.data(); }
+
+void TAction::SetShortCut(TShortCut shortCut) {
+    shortCut_ = shortCut;
+    impl_->action->setShortcut(KeysOf(shortCut));
+}
+
+bool TAction::Enabled() const { return impl_->action->isEnabled(); }
+
+void TAction::SetEnabled(bool enabled) { impl_->action->setEnabled(enabled); }

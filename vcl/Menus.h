@@ -13,11 +13,16 @@ class QWidget;
 class TForm;
 class TMenuItem;
 
-// A shortcut is a Windows virtual-key code, plus scCtrl when it is taken
-// with the Ctrl key.
+// A shortcut is a Windows virtual-key code, with the modifier keys added as
+// the framework adds them: ShortCut('T', scCtrl) is Ctrl+T.
 using TShortCut = int;
 inline constexpr TShortCut scNone = 0;
+inline constexpr TShortCut scShift = 0x2000;
 inline constexpr TShortCut scCtrl = 0x4000;
+inline constexpr TShortCut scAlt = 0x8000;
+inline constexpr TShortCut ShortCut(int key, TShortCut modifiers) { return key | modifiers; }
+inline constexpr TShortCut vkEscape = 0x1B;
+inline constexpr TShortCut vkDelete = 0x2E;
 inline constexpr TShortCut vkF1 = 0x70;
 inline constexpr TShortCut vkF2 = 0x71;
 inline constexpr TShortCut vkF3 = 0x72;
@@ -101,4 +106,25 @@ private:
     bool autoCheck_ = false;
     bool radioItem_ = false;
     int groupIndex_ = 0;
+};
+
+// A command of a form reached by its shortcut alone, from wherever the focus
+// is in the form, except where the focused control uses that key itself (a
+// text field's own Ctrl+Z, say). A disabled action does nothing.
+class TAction : public TComponent {
+public:
+    explicit TAction(TForm* form);
+    ~TAction() override;
+
+    TShortCut ShortCut() const { return shortCut_; }
+    void SetShortCut(TShortCut shortCut);
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    TNotifyEvent OnExecute;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    TShortCut shortCut_ = scNone;
 };

@@ -6,5 +6,6 @@
 #include "Core.h"
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Grids.h"
 #include "Menus.h"
 #include "StdCtrls.h"

@@ -84,27 +84,34 @@ TEST_F(JournalTest, AStartGivesBackWhatAKilledRunHeld) {
     };
     const Records ab = {{"a", "a", "A", "", ""}, {"b", "b", "B", "c", ""}};
     const Case cases[] = {
-        {"a pair added to a new list", {},
+        {"a pair added to a new list",
+         {},
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Add(list, "chat", "chat", "cat", "animal", "");
          },
-         {{"chat", "chat", "cat", "animal", ""}}, 1},
-        {"pairs added to a list on disk", ab,
+         {{"chat", "chat", "cat", "animal", ""}},
+         1},
+        {"pairs added to a list on disk",
+         ab,
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Add(list, "x", "x", "X", "", "");
              j.Add(list, "y", "y", "Y", "", "");
          },
-         {ab[0], ab[1], {"x", "x", "X", "", ""}, {"y", "y", "Y", "", ""}}, 2},
-        {"a correction moves the entry to the end", ab,
+         {ab[0], ab[1], {"x", "x", "X", "", ""}, {"y", "y", "Y", "", ""}},
+         2},
+        {"a correction moves the entry to the end",
+         ab,
          [](TJournal& j) {
              TInfos list("list.vqz");
              list.Next();
              j.Replace(list, list.Current(), "a2", "a2", "A2", "", "");
          },
-         {ab[1], {"a2", "a2", "A2", "", ""}}, 1},
-        {"a deletion and a key replaced", ab,
+         {ab[1], {"a2", "a2", "A2", "", ""}},
+         1},
+        {"a deletion and a key replaced",
+         ab,
          [](TJournal& j) {
              TInfos list("list.vqz");
              list.Next();
@@ -113,36 +120,65 @@ TEST_F(JournalTest, AStartGivesBackWhatAKilledRunHeld) {
              j.Replace(list, "a", "a", "a", "new", "", "");
              EXPECT_FALSE(j.DeleteByKey(list, "absent"));
          },
-         {{"a", "a", "new", "", ""}}, 2},
-        {"changes before a save are on disk, those after it are recovered", ab,
+         {{"a", "a", "new", "", ""}},
+         2},
+        {"changes before a save are on disk, those after it are recovered",
+         ab,
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Add(list, "x", "x", "X", "", "");
              j.SaveToFile(list);
              EXPECT_TRUE(j.DeleteByKey(list, "a"));
          },
-         {ab[1], {"x", "x", "X", "", ""}}, 1},
-        {"a save whose record was lost: the file holds the changes already", ab,
+         {ab[1], {"x", "x", "X", "", ""}},
+         1},
+        {"a save whose record was lost: the file holds the changes already",
+         ab,
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Add(list, "x", "x", "X", "", "");
              list.SaveToFile();  // as if killed between the rename and the journal's record
          },
-         {ab[0], ab[1], {"x", "x", "X", "", ""}}, 0},
-        {"a derived change alone is not written", {},
+         {ab[0], ab[1], {"x", "x", "X", "", ""}},
+         0},
+        {"a correction in place keeps the entry's place",
+         ab,
+         [](TJournal& j) {
+             TInfos list("list.vqz");
+             j.ReplaceInPlace(list, 0, "a2", "a2", "A2", "", "x");
+         },
+         {{"a2", "a2", "A2", "", "x"}, ab[1]},
+         1},
+        {"many taken out and put back at their places, as one change each",
+         ab,
+         [](TJournal& j) {
+             TInfos list("list.vqz");
+             j.Add(list, "c", "c", "C", "", "");
+             j.RemoveMany(list, {0, 2});
+             j.InsertMany(list, {{0, TInfos::MakeRecord("x", "x", "X", "", "")},
+                                 {2, TInfos::MakeRecord("y", "y", "Y", "", "")}});
+         },
+         {{"x", "x", "X", "", ""}, ab[1], {"y", "y", "Y", "", ""}},
+         3},
+        {"a derived change alone is not written",
+         {},
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Derive(list, "Base", "Base", "d", "", "");
          },
-         {}, 0},
-        {"a derived change goes with the next change, before it", {},
+         {},
+         0},
+        {"a derived change goes with the next change, before it",
+         {},
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Derive(list, "Base", "Base", "d", "", "");
              j.Add(list, "x", "x", "X", "", "");
          },
-         {{"Base", "Base", "d", "", ""}, {"x", "x", "X", "", ""}}, 2},
-        {"a derived change that a save wrote is dropped", {},
+         {{"Base", "Base", "d", "", ""}, {"x", "x", "X", "", ""}},
+         2},
+        {"a derived change that a save wrote is dropped",
+         {},
          [](TJournal& j) {
              TInfos list("list.vqz");
              j.Derive(list, "Base", "Base", "d", "", "");
@@ -150,7 +186,8 @@ TEST_F(JournalTest, AStartGivesBackWhatAKilledRunHeld) {
              TInfos other("other.vqz");
              j.Add(other, "o", "o", "O", "", "");
          },
-         {{"Base", "Base", "d", "", ""}}, 1},
+         {{"Base", "Base", "d", "", ""}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +204,49 @@ TEST_F(JournalTest, AStartGivesBackWhatAKilledRunHeld) {
         // A second start finds nothing more to do.
         EXPECT_FALSE(TJournal::Recover(kJournalFileName).Found);
     }
+}
+
+// Undoing the deletion of thousands of long entries is larger than a start
+// reads as one entry: it is written as several changes, and all come back.
+TEST_F(JournalTest, ChangesOfManyRecordsComeBackWholeBeyondOneEntry) {
+    const std::string longText(254, 'w');
+    Records all;
+    std::vector<std::pair<int, TInfoPtr>> records;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = std::to_string(i) + longText.substr(0, 250);
+        all.push_back({key, key, longText, longText, ""});
+        records.emplace_back(i, TInfos::MakeRecord(key, key, longText, longText, ""));
+    }
+    Save("list.vqz", all);
+    std::vector<int> every(3000);
+    for (int i = 0; i < 3000; ++i) every[static_cast<std::size_t>(i)] = i;
+    Killed([&](TJournal& j) {
+        TInfos list("list.vqz");
+        j.RemoveMany(list, every);
+        EXPECT_EQ(list.Count(), 0);
+        j.InsertMany(list, records);
+        j.RemoveMany(list, {1, 2999});
+    });
+    const TRecovery r = TJournal::Recover(kJournalFileName);
+    EXPECT_TRUE(r.Failure.empty()) << r.Failure;
+    EXPECT_GT(r.Changes, 3);
+    all.erase(all.begin() + 2999);
+    all.erase(all.begin() + 1);
+    EXPECT_EQ(OnDisk("list.vqz"), all);
+}
+
+TEST_F(JournalTest, PlacesOutsideTheListAreRefusedBeforeAnythingIsJournaled) {
+    Save("list.vqz", {{"a", "a", "A", "", ""}});
+    TJournal journal;
+    journal.Open(kJournalFileName);
+    TInfos list("list.vqz");
+    const TInfoPtr record = TInfos::MakeRecord("x", "x", "X", "", "");
+    EXPECT_THROW(journal.ReplaceInPlace(list, 1, "x", "x", "X", "", ""), EListError);
+    EXPECT_THROW(journal.RemoveMany(list, {0, 1}), EListError);
+    EXPECT_THROW(journal.InsertMany(list, {{2, record}}), EListError);
+    EXPECT_THROW(journal.InsertMany(list, {{1, record}, {0, record}}), EListError);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_FALSE(std::filesystem::exists(kJournalFileName));
 }
 
 TEST_F(JournalTest, ANormalEndRemovesTheJournal) {

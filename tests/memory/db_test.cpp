@@ -189,6 +189,12 @@ TEST_F(MemoryDbTest, ListChangesMoveOrRemoveCardsAndKeepTheAnswers) {
     EXPECT_EQ(db->RecordAnswer(Answer("liste", "two", kAskFirst, true, t + 86400000)).reps, 2);
 
     // A deletion removes the entry's cards; a list's removal all of its cards.
+    // A deletion taken back folds them again from their answers, as they were.
+    const auto all = Rows(kMemoryDbFileName, kAllCards);
+    db->DeleteKeys("liste", {"un", "two"});
+    EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2"}));
+    db->RestoreKeys("liste", {"un", "two", "absent"});
+    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), all);
     db->DeleteKey("liste", "un");
     EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2", "two/1", "two/2"}));
     const auto beforeRebuild = Rows(kMemoryDbFileName, kAllCards);
@@ -369,6 +375,27 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     EXPECT_EQ(progress.second.entries, 60);
     EXPECT_EQ(progress.second.fresh, 20);
     EXPECT_EQ(progress.first.fresh, 30);
+
+    // Each card beside each entry of its key, mot3 twice; none for the keys not listed.
+    std::vector<PlacedCard> expected;
+    for (const Card& c : cards) {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == c.key) {
+                expected.push_back(
+                    {static_cast<int>(i), c.direction, c.stability, c.last_ms, c.due_ms, c.lapses});
+            }
+        }
+    }
+    const auto byPlace = [](const PlacedCard& a, const PlacedCard& b) {
+        return std::pair(a.position, a.direction) < std::pair(b.position, b.direction);
+    };
+    std::vector<PlacedCard> placed = db->PlacedCards("liste", keys);
+    std::sort(placed.begin(), placed.end(), byPlace);
+    std::sort(expected.begin(), expected.end(), byPlace);
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(std::count_if(placed.begin(), placed.end(),
+                            [](const PlacedCard& p) { return p.position == 60; }),
+              2);
 }
 
 TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {

@@ -175,6 +175,12 @@ TEST_F(Sessions, StatsCountEachDirectionOfTheListsEntries) {
     // Recall now: a 1 day at S 2 = 0.9403, b 0 days = 1, c 7 days at S 100 = 0.9898: 2.93 rounds to 3.
     EXPECT_EQ(second, (DirectionStats{4, 1, 1, 2, 1, 3}));
     EXPECT_EQ(ComputeStats(keys, cards, kAskFirst, now), (DirectionStats{4, 3, 1, 0, 0, 1}));
+    // Hard from 8 wrong answers after the first, whatever the stability.
+    std::vector<Card> lapsed = cards;
+    lapsed[0].lapses = 7;
+    lapsed[1].lapses = 8;
+    lapsed[2].lapses = 12;
+    EXPECT_EQ(ComputeStats(keys, lapsed, kAskSecond, now).hard, 2);
 
     const std::vector<int> forecast = DueForecast(cards, keys, kAskSecond, now);
     ASSERT_EQ(forecast.size(), 30u);

@@ -98,6 +98,40 @@ TEST_F(StoreTest, UnlinkingMovesTheCursorBackOne) {
     EXPECT_EQ(s->Current()->Key(), "C");
 }
 
+// What a table's changes use: records put at a place, many taken out and
+// put back in one pass, the cursor on its record or moved back as Remove does.
+TEST_F(StoreTest, RecordsGoInAndOutAtTheirPlaces) {
+    const auto keys = [](const TInfos& store) {
+        std::string all;
+        for (int i = 0; i < store.Count(); ++i) all += store.At(i).Key();
+        return all;
+    };
+    auto s = Abc();
+    s->Next(), s->Next();  // on B
+    s->Insert(0, "x", "x", "", "", "");
+    s->Insert(4, "y", "y", "", "", "");
+    s->Insert(2, "z", "z", "", "", "");
+    EXPECT_EQ(keys(*s), "xAzBCy");
+    EXPECT_EQ(s->Current()->Key(), "B");
+    s->RemoveAll({0, 2, 5});
+    EXPECT_EQ(keys(*s), "ABC");
+    EXPECT_EQ(s->Position(), 1) << "back by one for each, as Remove moves it";
+    const TInfoPtr p = TInfos::MakeRecord("p", "p", "", "", ""),
+                   q = TInfos::MakeRecord("q", "q", "", "", "");
+    s->Next();  // on B
+    s->InsertAll({{0, p}, {2, q}, {4, p}});
+    EXPECT_EQ(keys(*s), "pAqBpC");
+    EXPECT_EQ(s->Current()->Key(), "B");
+    // A place outside the list, or out of order, changes nothing.
+    for (const std::vector<int>& bad : std::vector<std::vector<int>>{{6}, {-1}, {2, 2}, {3, 1}}) {
+        EXPECT_THROW(s->RemoveAll(bad), EListError);
+    }
+    EXPECT_THROW(s->InsertAll({{7, p}}), EListError);
+    EXPECT_THROW(s->InsertAll({{1, p}, {1, q}}), EListError);
+    EXPECT_THROW(s->Insert(7, "w", "w", "", "", ""), EListError);
+    EXPECT_EQ(keys(*s), "pAqBpC");
+}
+
 TEST_F(StoreTest, RemoveGoesByIdentityNotByText) {
     auto s = Abc();
     TInfos other("other.vqz");

@@ -133,13 +133,13 @@ TEST_F(LayoutTest, MenuAsDesigned) {
     EXPECT_EQ(f.N1.Items(),
               (std::vector<TMenuItem*>{&f.Nouvelleliste1, &f.Nombredequestions1,
                                        &f.AfficherReponsesBonnesFausses1, &f.Importeruneliste1,
-                                       &f.Exporterlaliste1, &f.Progres1, &f.Reglagesdelarevision1,
-                                       &f.Q1}));
+                                       &f.Exporterlaliste1, &f.Tableaudelaliste1, &f.Progres1,
+                                       &f.Reglagesdelarevision1, &f.Q1}));
     struct Row {
         TMenuItem* item;
         TMenuItem* parent;
         const char* caption;
-        int functionKey;  // 0: none
+        int functionKey;  // 0: none, -1: Ctrl+T
         bool checked;
     };
     const Row rows[] = {
@@ -149,6 +149,7 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         {&f.AfficherReponsesBonnesFausses1, &f.N1, "Afficher Réponses Bonnes/Fausses", 3, true},
         {&f.Importeruneliste1, &f.N1, "Importer une liste...", 0, false},
         {&f.Exporterlaliste1, &f.N1, "Exporter la liste...", 0, false},
+        {&f.Tableaudelaliste1, &f.N1, "Tableau de la liste...", -1, false},
         {&f.Progres1, &f.N1, "Progrès...", 0, false},
         {&f.Reglagesdelarevision1, &f.N1, "Réglages de la révision...", 0, false},
         {&f.Q1, &f.N1, "Quitter", 4, false},
@@ -167,12 +168,15 @@ TEST_F(LayoutTest, MenuAsDesigned) {
         EXPECT_EQ(r.item->Parent(), r.parent);
         if (r.parent != nullptr) {
             EXPECT_EQ(r.parent->Items().size(), r.parent == &f.Aproposde1 ? 1u
-                                                : r.parent == &f.N1       ? 8u
+                                                : r.parent == &f.N1       ? 9u
                                                                           : 7u);
         }
         EXPECT_EQ(r.item->Caption(), r.caption);
         EXPECT_EQ(r.item->Action()->text().toStdString(), r.caption);
-        const QKeySequence keys = r.functionKey == 0 ? QKeySequence() : QKeySequence(Qt::Key_F1 + r.functionKey - 1);
+        const QKeySequence keys = r.functionKey == 0 ? QKeySequence()
+                                  : r.functionKey < 0
+                                      ? QKeySequence(QStringLiteral("Ctrl+T"))
+                                      : QKeySequence(Qt::Key_F1 + r.functionKey - 1);
         EXPECT_EQ(r.item->Action()->shortcut(), keys);
         EXPECT_EQ(r.item->Checked(), r.checked);
     }

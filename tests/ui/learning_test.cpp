@@ -334,7 +334,7 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
         EXPECT_EQ(p.Label1.Caption(), "Liste : Base");
         auto figures = [](TCountsBox& box) {
             std::vector<std::string> shownFigures;
-            for (TLabel* l : {&box.Entries, &box.Fresh, &box.Learning, &box.Known, &box.Due, &box.RecallNow}) {
+            for (TLabel* l : {&box.Entries, &box.Fresh, &box.Learning, &box.Known, &box.Due, &box.RecallNow, &box.Hard}) {
                 shownFigures.push_back(l->Caption());
             }
             return shownFigures;
@@ -343,8 +343,8 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
         const auto recall = [&](int direction) {
             return std::to_string(ComputeStats(keys, cards, direction, now).recallNow);
         };
-        EXPECT_EQ(figures(p.GroupBox1), (std::vector<std::string>{"4", "2", "2", "0", "1", recall(kAskSecond)}));
-        EXPECT_EQ(figures(p.GroupBox2), (std::vector<std::string>{"4", "3", "1", "0", "1", recall(kAskFirst)}));
+        EXPECT_EQ(figures(p.GroupBox1), (std::vector<std::string>{"4", "2", "2", "0", "1", recall(kAskSecond), "0"}));
+        EXPECT_EQ(figures(p.GroupBox2), (std::vector<std::string>{"4", "3", "1", "0", "1", recall(kAskFirst), "0"}));
 
         // Due reviews, day 0 today with the overdue ones.
         const auto& due = p.Chart1.Series();

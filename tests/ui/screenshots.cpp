@@ -178,6 +178,12 @@ int main(int argc, char** argv) {
             Save(form, "progress.png");
         } else if (&form == Form1->Form8.get()) {
             Save(form, "dialog-revision-settings.png");
+        } else if (&form == Form1->Form7.get()) {
+            // The words about to be forgotten first, one of them picked.
+            TForm7& table = *Form1->Form7;
+            table.GridTitleClick(TForm7::kColMemory + TForm7::kMemRecall);
+            table.Grid.SetCurrent(TForm7::kColTerm2, 2);
+            Save(form, "table.png");
         } else if (&form == Form1->Form5.get()) {
             Save(form, "dialog-import.png");
             Click(Form1->Form5->Button2);
@@ -193,6 +199,7 @@ int main(int argc, char** argv) {
     f.ComboBox1Change(&f.ComboBox1);
     Choose(f.Progres1);
     Choose(f.Reglagesdelarevision1);
+    Choose(f.Tableaudelaliste1);
 
     // The import dialog, for a spreadsheet saved by French Excel: Windows-1252,
     // ";", a header, a column of numbers, a quoted field, two lines it cannot

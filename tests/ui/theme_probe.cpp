@@ -327,6 +327,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Check(form, "Progrès", 640, 500);
         } else if (&form == f.Form8.get()) {
             Check(form, "Réglages de la révision", 320, 207);
+        } else if (&form == f.Form7.get()) {
+            Check(form, "Tableau de la liste", 800, 460);
         } else {
             Check(form, "A propos de", 323, 190);
         }
@@ -346,7 +348,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     Choose(f.Importeruneliste1);
     Choose(f.Progres1);
     Choose(f.Reglagesdelarevision1);
-    EXPECT_EQ(dialogs, 6);
+    Choose(f.Tableaudelaliste1);
+    EXPECT_EQ(dialogs, 7);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "vcl/Forms.h"
@@ -25,7 +26,10 @@ inline void TypeText(QWidget* widget, const QString& text) {
 class RecordingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetModalReceiver({[this](const TMessageBoxInfo& box) { boxes.push_back(box); },
+        SetModalReceiver({[this](TMessageBoxInfo& box) {
+                              box.Answer = boxAnswer;
+                              boxes.push_back(box);
+                          },
                           [this](TForm& form) {
                               ++dialogs;
                               if (onDialog) onDialog(form);
@@ -38,6 +42,8 @@ protected:
     void TearDown() override { SetModalReceiver({}); }
 
     std::vector<TMessageBoxInfo> boxes;
+    // The button pressed in the boxes to come; empty: each box's default.
+    std::string boxAnswer;
     int dialogs = 0;
     std::function<void(TForm&)> onDialog;
     // Answers a file dialog: sets the file and returns true, or false to cancel.

@@ -84,6 +84,18 @@ TEST_F(MenusTest, FunctionKeysWithoutModifiersChooseTheirItems) {
     dialog.ShowModal();
     EXPECT_EQ(chosen.size(), 8u);
     EXPECT_EQ(entries[0]->Action()->shortcut(), QKeySequence(Qt::Key_F2));
+
+    // A letter with its modifiers, exactly those.
+    TMenuItem& table = Entry(*file, "Tableau de la liste...");
+    table.SetShortCut(ShortCut('T', scCtrl));
+    table.OnClick = [&chosen](TObject* sender) { chosen.push_back(sender); };
+    QTest::keyClick(form->Handle(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(form->Handle(), Qt::Key_T);
+    EXPECT_EQ(chosen.size(), 8u);
+    QTest::keyClick(form->Handle(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(chosen.size(), 9u);
+    EXPECT_EQ(chosen.back(), &table);
+    EXPECT_EQ(table.Action()->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
 }
 
 // Ctrl and a letter; a disabled item's key does nothing; "-" is a line.
