@@ -185,7 +185,8 @@ def revision_verdict(app):
         return ["revision: the new pair was not stored"]
     revision.queryAction().doAction(0)
     next_button.queryAction().doAction(0)
-    if not wait_for("the revision's question", lambda: find(app, "label", "Révision : 1 sur 2") is not None):
+    # The new word alone: the quiz's word, answered today, waits for tomorrow.
+    if not wait_for("the revision's question", lambda: find(app, "label", "Révision : 1 sur 1") is not None):
         return ["revision: no question asked"]
     blank = first if text(first) == "" else second
     blank.queryEditableText().setTextContents("faux")

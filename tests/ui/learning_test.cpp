@@ -116,6 +116,28 @@ std::ostream& operator<<(std::ostream& out, const LearningTest::Asked& a) {
     return out << a.key << '/' << a.direction << (a.correct ? "+" : "-");
 }
 
+// A revision's texts count words, answers and right answers; 0 and 1 take
+// the singular.
+TEST(RevisionTexts, CountsAgreeAsFrenchHasThem) {
+    struct Case {
+        int answers, right;
+        const char* end;
+    };
+    for (const Case& c : {Case{1, 1, "Révision terminée : 1 réponse, 1 bonne."},
+                          Case{2, 1, "Révision terminée : 2 réponses, 1 bonne."},
+                          Case{1, 0, "Révision terminée : 1 réponse, 0 bonne."},
+                          Case{21, 19, "Révision terminée : 21 réponses, 19 bonnes."}}) {
+        EXPECT_EQ(RevisionEndText(c.answers, c.right), c.end);
+    }
+    const std::int64_t noon = At(1, 12);  // 18/12/2026 in every time zone of Europe
+    for (const auto& [words, text] :
+         {std::pair{1, " Prochaine révision : 18/12/2026 (1 mot)"},
+          std::pair{2, " Prochaine révision : 18/12/2026 (2 mots)"},
+          std::pair{120, " Prochaine révision : 18/12/2026 (120 mots)"}}) {
+        EXPECT_EQ(NextDueText({noon, words}), text);
+    }
+}
+
 TEST_F(LearningTest, EveryQuizAnswerIsRecordedWithItsDirectionAndTime) {
     WriteStore("Base.vqz", {Pair("chat", "cat")});
     Start();
@@ -145,14 +167,15 @@ TEST_F(LearningTest, EveryQuizAnswerIsRecordedWithItsDirectionAndTime) {
                                    Answer(now, "Base", "chat", kAskFirst, true, 2000, kModeQuizFirst)}));
 }
 
-// Two cards answered ten days ago, the first one wrong: both are due, the
-// first is the less likely recalled; four new cards a day.
+// Two words answered ten days ago, the first one wrong on its second term,
+// the other right on its first: both are due, the first is the less likely
+// recalled; four new words a day, of which the list has three left.
 TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
     WriteList(5);
     {
         const auto db = OpenDb();
         db->RecordAnswer(Answer(At(0, 9), "Base", "a0", kAskSecond, false, 900, kModeQuizSecond));
-        db->RecordAnswer(Answer(At(0, 9), "Base", "a1", kAskSecond, true, 900, kModeQuizSecond));
+        db->RecordAnswer(Answer(At(0, 9), "Base", "a1", kAskFirst, true, 900, kModeQuizFirst));
         db->SetNewPerDay("Base", 4);
     }
     now = At(10, 18);
@@ -175,14 +198,16 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
         std::string answerShown;            // the answer field after the verdict
         std::string comment;                // Edit5 after the verdict
     };
+    // The due words in one direction each; the new ones on their second term.
     const Step steps[] = {
-        {"a0", "", "b9", "Révision : 1 sur 7", "Reponses Bonnes 0 , Fausses : 1", "b0(et non : b9)", "c0"},
-        {"a1", "", "b1", "Révision : 2 sur 7", "Reponses Bonnes 1 , Fausses : 1", "b1", "c1"},
-        {"", "b0", "a0", "Révision : 3 sur 7", "Réponses Bonnes 2 , Fausses : 1", "a0", "c0"},
-        {"", "b1", "a1", "Révision : 4 sur 7", "Réponses Bonnes 3 , Fausses : 1", "a1", "c1"},
-        {"a0", "", " b0 ", "Révision : 5 sur 7", "Reponses Bonnes 4 , Fausses : 1", " b0 ", "c0"},  // back after three
-        {"a2", "", "b2", "Révision : 6 sur 7", "Reponses Bonnes 5 , Fausses : 1", "b2", "c2"},
-        {"", "b2", "a2", "Révision : 7 sur 7", "Réponses Bonnes 6 , Fausses : 1", "a2", "c2"},
+        {"a0", "", "b9", "Révision : 1 sur 6", "Reponses Bonnes 0 , Fausses : 1", "b0(et non : b9)",
+         "c0"},
+        {"", "b1", "a1", "Révision : 2 sur 6", "Réponses Bonnes 1 , Fausses : 1", "a1", "c1"},
+        {"a2", "", "b2", "Révision : 3 sur 6", "Reponses Bonnes 2 , Fausses : 1", "b2", "c2"},
+        {"a3", "", "b3", "Révision : 4 sur 6", "Reponses Bonnes 3 , Fausses : 1", "b3", "c3"},
+        {"a0", "", " b0 ", "Révision : 5 sur 6", "Reponses Bonnes 4 , Fausses : 1", " b0 ",
+         "c0"},  // back after three
+        {"a4", "", "b4", "Révision : 6 sur 6", "Reponses Bonnes 5 , Fausses : 1", "b4", "c4"},
     };
     int ordinal = 0;
     for (const Step& s : steps) {
@@ -193,7 +218,8 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
         // The comment shows with the question when the first term is asked, as in the quiz.
         EXPECT_EQ(f.Edit5.Text(), s.question3.empty() ? s.comment : "");
         EXPECT_EQ(f.Label8.Caption().rfind("Réponses Bonnes ", 0), 0u);
-        EXPECT_EQ(f.Label5.Caption(), "Révision : " + std::to_string(ordinal) + " sur " + (ordinal == 1 ? "6" : "7"));
+        EXPECT_EQ(f.Label5.Caption(),
+                  "Révision : " + std::to_string(ordinal) + " sur " + (ordinal == 1 ? "5" : "6"));
         now += 3000;
         Type(QString::fromStdString(s.typed));
         TEdit& answer = s.question3.empty() ? f.Edit3 : f.Edit4;
@@ -212,26 +238,32 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
                                                         "Export disponible uniquement en mode lecture ou enregistrement"}));
 
     const std::vector<Review> reviews = OpenDb()->Reviews("Base");
-    EXPECT_EQ(AskedIn(reviews, kModeRevision),
-              (std::vector<Asked>{{"a0", 2, false}, {"a1", 2, true}, {"a0", 1, true}, {"a1", 1, true},
-                                  {"a0", 2, true}, {"a2", 2, true}, {"a2", 1, true}}));
+    EXPECT_EQ(AskedIn(reviews, kModeRevision), (std::vector<Asked>{{"a0", 2, false},
+                                                                   {"a1", 1, true},
+                                                                   {"a2", 2, true},
+                                                                   {"a3", 2, true},
+                                                                   {"a0", 2, true},
+                                                                   {"a4", 2, true}}));
     for (const Review& r : reviews) {
         if (r.mode == kModeRevision) {
             EXPECT_EQ(r.duration_ms, 3000) << r;
         }
     }
 
-    // The end, with the first day on which cards come due again.
+    // The end, with the first day on which cards come due again: a0's, missed
+    // today, tomorrow; one word.
     const auto cards = OpenDb()->Cards("Base");
     const std::optional<NextDue> next = NextReview(cards, {"a0", "a1", "a2", "a3", "a4"}, now);
     ASSERT_TRUE(next);
-    EXPECT_GT(next->date_ms, now) << "nothing is left due today";
-    const std::string nextText =
-        "Prochaine révision : " + FrenchDate(next->date_ms) + " (" + std::to_string(next->count) + " mots)";
+    EXPECT_EQ(next->date_ms, At(11, 0));
+    const std::string nextText = "Prochaine révision : " + FrenchDate(next->date_ms) + " (1 mot)";
     Next();
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Révision terminée : 7 réponses, 6 bonnes. " + nextText});
-    EXPECT_EQ(f.Label8.Caption(), "Réponses Bonnes 6 , Fausses : 1") << "the session's score until the next press";
-    // Today's four new words are taken, and nothing is due.
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Révision terminée : 6 réponses, 5 bonnes. " + nextText});
+    EXPECT_EQ(f.Label8.Caption(), "Réponses Bonnes 5 , Fausses : 1")
+        << "the session's score until the next press";
+    // The list's new words are taken, and every word answered today waits
+    // for tomorrow in its other direction.
     Next();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Rien à réviser pour l'instant. " + nextText});
     EXPECT_EQ(f.Mode, ModeRevision);
@@ -241,6 +273,44 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
     ASSERT_TRUE(f.CurrentList);
     EXPECT_EQ(f.CurrentList->Count(), 5);
     EXPECT_TRUE(f.ComboBox1.Enabled());
+}
+
+// "Nouveaux mots par jour" counts words: a new word is asked on its second
+// term, its first comes from the next day on, outside that day's allowance.
+TEST_F(LearningTest, NewWordsComeInWordsAndTheirFirstTermTheNextDay) {
+    WriteList(3);
+    OpenDb()->SetNewPerDay("Base", 1);
+    now = At(0, 23);
+    Start();
+    TForm1& f = *Form1;
+    Press(Qt::Key_F10);
+    Next();
+    EXPECT_EQ(f.Label5.Caption(), "Révision : 1 sur 1");
+    EXPECT_EQ(f.Edit3.Text(), "a0");
+    Type("b0");
+    Next();
+    const std::optional<NextDue> next =
+        NextReview(f.Memory->Cards("Base"), {"a0", "a1", "a2"}, now);
+    ASSERT_TRUE(next);
+    const std::string nextText = "Prochaine révision : " + FrenchDate(next->date_ms) + " (1 mot)";
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Révision terminée : 1 réponse, 1 bonne. " + nextText});
+    Next();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Rien à réviser pour l'instant. " + nextText});
+
+    // Past midnight: a0 on its first term, then the day's new word.
+    now = At(1, 0) + 10 * 60 * 1000;
+    Next();
+    EXPECT_EQ(f.Label5.Caption(), "Révision : 1 sur 2");
+    EXPECT_EQ(f.Edit4.Text(), "b0");
+    Type("a0");
+    Next();
+    EXPECT_EQ(f.Edit3.Text(), "a1");
+    Type("b1");
+    Next();
+    EXPECT_EQ(AskedIn(f.Memory->Reviews("Base"), kModeRevision),
+              (std::vector<Asked>{{"a0", 2, true}, {"a0", 1, true}, {"a1", 2, true}}));
 }
 
 TEST_F(LearningTest, WithNothingToReviseTheModeDoesNotChange) {
@@ -255,8 +325,9 @@ TEST_F(LearningTest, WithNothingToReviseTheModeDoesNotChange) {
     Press(Qt::Key_F10);
     const std::optional<NextDue> next = NextReview(f.Memory->Cards("Base"), {"a0", "a1", "a2"}, now);
     ASSERT_TRUE(next);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Rien à réviser pour l'instant. Prochaine révision : " +
-                                                       FrenchDate(next->date_ms) + " (1 mots)"});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Rien à réviser pour l'instant. Prochaine révision : " +
+                                       FrenchDate(next->date_ms) + " (1 mot)"});
     EXPECT_EQ(f.Mode, ModeEntry);
     EXPECT_TRUE(f.Revision1.Checked());
     EXPECT_FALSE(f.Button1.Visible());
