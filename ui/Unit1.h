@@ -203,6 +203,9 @@ private:
     // The name of the open list, from its file name.
     std::string OpenListName() const;
     std::string Label(int which) const;
+    void ShowLabelCaptions();
+    // Return in an answer field: "Suivant->" in a quiz or a revision.
+    void AnswerReturn();
     void ShowEntry(const TInfoPtr& entry);
     void ReadingForward();
     void ReadingBackward();

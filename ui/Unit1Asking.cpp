@@ -363,6 +363,15 @@ void TForm1::RevisionCheck() {
         SetOverrulable(Overrulable{recorded_, &field, expected, asked});
 }
 
+// Return checks the answer and brings the next question, as a default
+// "Suivant->" would, and leaves the keyboard in the answer field: a new
+// question's in a revision may be the other field, with the direction asked.
+void TForm1::AnswerReturn() {
+    if (!Asking() || !Button2.Visible() || !Button2.Enabled()) return;
+    Button2Click(&Button2);
+    if (Asking() && AwaitingAnswer) AnswerField().SetFocus();
+}
+
 TAnswerJudge& TForm1::RevisionJudge(int direction) {
     std::unique_ptr<TAnswerJudge>& judge = revisionJudges_[direction == kAskSecond ? 0 : 1];
     if (!judge) {
