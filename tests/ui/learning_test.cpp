@@ -13,6 +13,8 @@
 #include <random>
 #include <thread>
 
+#include <QApplication>
+
 #include "Process.h"
 #include "Support.h"
 
@@ -298,9 +300,20 @@ TEST_F(LearningTest, NewWordsComeInWordsAndTheirFirstTermTheNextDay) {
     Next();
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{"Rien à réviser pour l'instant. " + nextText});
+    // "Progrès..." counts as the revision does: none left today, one tomorrow.
+    std::vector<std::string> left;
+    onDialog = [&](TForm& form) {
+        auto& p = static_cast<TForm6&>(form);
+        left.push_back(p.Label3.Caption());
+        Click(p.Button1);
+    };
+    Choose(f.Progres1);
 
     // Past midnight: a0 on its first term, then the day's new word.
     now = At(1, 0) + 10 * 60 * 1000;
+    Choose(f.Progres1);
+    EXPECT_EQ(left, (std::vector<std::string>{"Nouveaux mots encore possibles aujourd'hui : 0",
+                                              "Nouveaux mots encore possibles aujourd'hui : 1"}));
     Next();
     EXPECT_EQ(f.Label5.Caption(), "Révision : 1 sur 2");
     EXPECT_EQ(f.Edit4.Text(), "b0");
@@ -311,6 +324,61 @@ TEST_F(LearningTest, NewWordsComeInWordsAndTheirFirstTermTheNextDay) {
     Next();
     EXPECT_EQ(AskedIn(f.Memory->Reviews("Base"), kModeRevision),
               (std::vector<Asked>{{"a0", 2, true}, {"a0", 1, true}, {"a1", 2, true}}));
+}
+
+// Return in the answer field judges the answer, then brings the next
+// question, and the keyboard stays in the answer field: in a quiz, and in a
+// revision whose answer field moves with the direction asked.
+TEST_F(LearningTest, QuizzesAndRevisionsAreAnsweredWithTheKeyboardAlone) {
+    WriteList(3);
+    OpenDb()->RecordAnswer(Answer(At(0, 9), "Base", "a0", kAskSecond, true, 900, kModeQuizSecond));
+    now = At(1, 9);
+    Start();
+    TForm1& f = *Form1;
+    const auto returnKey = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto type = [](const std::string& text) {
+        TypeText(QApplication::focusWidget(), QString::fromStdString(text));
+    };
+
+    // a0 on its first term (typed in Edit3), then the new a1 on its second.
+    Press(Qt::Key_F10);
+    ASSERT_EQ(f.Mode, ModeRevision);
+    QTest::mouseClick(f.Edit4.Handle(), Qt::LeftButton);
+    const struct {
+        const char* shown;
+        TEdit& answer;
+        const char* typed;
+    } steps[] = {{"b0", f.Edit3, "a0"}, {"a1", f.Edit4, "b1"}};
+    for (const auto& step : steps) {
+        returnKey();
+        TEdit& question = &step.answer == &f.Edit3 ? f.Edit4 : f.Edit3;
+        EXPECT_EQ(question.Text(), step.shown);
+        ASSERT_EQ(QApplication::focusWidget(), step.answer.Handle()) << step.shown;
+        type(step.typed);
+        returnKey();
+        EXPECT_EQ(step.answer.Color(), clGreen) << step.shown;
+        EXPECT_EQ(QApplication::focusWidget(), step.answer.Handle());
+    }
+    // A quiz on the second term.
+    Press(Qt::Key_F8);
+    QTest::mouseClick(f.Edit4.Handle(), Qt::LeftButton);
+    for (int question = 1; question <= 2; ++question) {
+        returnKey();
+        ASSERT_TRUE(f.ShownRecord);
+        EXPECT_EQ(f.Label5.Caption(),
+                  "Nbre enregistrements : " + std::to_string(question) + " sur 3");
+        EXPECT_EQ(f.Edit4.Text(), "");
+        ASSERT_EQ(QApplication::focusWidget(), f.Edit4.Handle());
+        type(std::string(f.ShownRecord->Term2()));
+        returnKey();
+        EXPECT_EQ(f.Edit4.Color(), clGreen);
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit4.Handle());
+    }
+
+    const std::vector<Review> reviews = OpenDb()->Reviews("Base");
+    EXPECT_EQ(AskedIn(reviews, kModeRevision),
+              (std::vector<Asked>{{"a0", kAskFirst, true}, {"a1", kAskSecond, true}}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(LearningTest, WithNothingToReviseTheModeDoesNotChange) {
@@ -442,7 +510,12 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
 
         // The setting, shown here and set in the revision's settings.
         EXPECT_EQ(p.Label2.Caption(), "Nouveaux mots par jour : 20");
-        Click(p.Button1);
+        EXPECT_EQ(p.Label3.Caption(), "Nouveaux mots encore possibles aujourd'hui : 20");
+        // Échap closes it, as "Fermer" does.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == p.Handle()->windowHandle(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(p.Handle()->isVisible());
     };
     Choose(f.Progres1);
     EXPECT_TRUE(shown);
