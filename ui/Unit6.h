@@ -55,7 +55,7 @@ public:
     TChart Chart1;         // reviews due on each of the next 30 days
     TChart Chart2;         // answers on each of the last 90 days
     TLabel Label2;
-    TLabel Label3;  // the new words a revision may still bring today
+    TLabel Label3;    // the new words a revision may still bring today
     TButton Button1;  // closes, with Escape too
 
     // Fills the window with the figures of `list`, whose entries have `keys`

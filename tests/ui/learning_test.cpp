@@ -7,13 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <random>
 #include <thread>
-
-#include <QApplication>
 
 #include "Process.h"
 #include "Support.h"
