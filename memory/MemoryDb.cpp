@@ -327,6 +327,13 @@ std::optional<NextDue> TMemoryDb::NextReview(const std::string& list,
                                      answeredToday[static_cast<std::size_t>(position)] = 1;
                              });
         NextDueCounter next;
+        // A word begun today in one direction is asked in the other tomorrow.
+        for (std::size_t i = 0; i < answeredToday.size(); ++i) {
+            if (!answeredToday[i]) continue;
+            const std::string& key = keysInListOrder[i];
+            if (!impl_->LoadCard(list, key, kAskFirst) || !impl_->LoadCard(list, key, kAskSecond))
+                next.Note(today + 1, static_cast<int>(i));
+        }
         auto& s = impl_->byDueOfList;
         s.Use().Bind(1, list);
         while (s.Step()) {

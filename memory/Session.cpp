@@ -143,12 +143,18 @@ std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vec
     const std::int64_t today = LocalDayNumber(now_ms);
     const std::int64_t todayStart = LocalMidnightMs(today);
     std::vector<unsigned char> answeredToday(keysInListOrder.size(), 0);
+    std::vector<unsigned char> directions(keysInListOrder.size(), 0);
     for (const Card& card : cards) {
         const int position = index.Find(card.key);
-        if (position >= 0 && card.last_ms >= todayStart)
-            answeredToday[static_cast<std::size_t>(position)] = 1;
+        if (position < 0) continue;
+        if (card.last_ms >= todayStart) answeredToday[static_cast<std::size_t>(position)] = 1;
+        directions[static_cast<std::size_t>(position)] |= card.direction == kAskFirst ? 1 : 2;
     }
     NextDueCounter next;
+    // A word begun today in one direction is asked in the other tomorrow.
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        if (answeredToday[i] && directions[i] != 3) next.Note(today + 1, static_cast<int>(i));
+    }
     for (const Card& card : cards) {
         const int position = index.Find(card.key);
         if (position < 0) continue;

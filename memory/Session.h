@@ -118,7 +118,8 @@ private:
 // The first local day on which cards of the list are due, and how many words
 // (entries) have a card due that day: today when some are due already (a
 // session stopped at its length), else the next day that has any. A due card
-// of a word answered today counts on the next day, when it can be asked.
+// of a word answered today counts on the next day, when it can be asked; so
+// does a word begun today in one direction, whose other one is asked then.
 struct NextDue {
     std::int64_t date_ms;
     int count;

@@ -326,6 +326,15 @@ TEST_F(MemoryDbTest, TheDaysAllowanceOfNewWordsRenewsAtLocalMidnight) {
     EXPECT_EQ(db->NewIntroducedOn("liste", LocalMs(2026, 12, 17)), 3);
     EXPECT_EQ(db->NewWordsLeftToday("liste", NowMs()), 0);
     EXPECT_TRUE(plan().empty()) << "every word answered today waits for tomorrow";
+    // And the next revision says so: the four words begun, tomorrow.
+    const std::optional<NextDue> next = db->NextReview("liste", keys, NowMs());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 18));
+    EXPECT_EQ(next->count, 4);
+    const std::optional<NextDue> fromCards = NextReview(db->Cards("liste"), keys, NowMs());
+    ASSERT_TRUE(fromCards);
+    EXPECT_EQ(fromCards->date_ms, next->date_ms);
+    EXPECT_EQ(fromCards->count, next->count);
 
     // Twenty minutes later it is another day: b's card, missed on its first
     // day, is due; the first terms of the words begun yesterday come outside

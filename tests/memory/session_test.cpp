@@ -161,11 +161,12 @@ TEST_F(Sessions, AnOverruledWrongAnswerIsNotAskedAgain) {
 
 // The first day with due cards, and how many words have one that day.
 TEST_F(Sessions, NextReviewIsTheFirstDayWithDueCardsCountedInWords) {
+    const std::int64_t before = LocalMs(2026, 12, 15, 9, 0);
     std::vector<Card> cards = {
-        MakeCard("a", kAskSecond, 5, now, LocalMs(2026, 12, 20)),
-        MakeCard("a", kAskFirst, 5, now, LocalMs(2026, 12, 20)),  // the same word
-        MakeCard("b", kAskFirst, 5, now, LocalMs(2026, 12, 20)),
-        MakeCard("c", kAskSecond, 9, now, LocalMs(2026, 12, 23)),
+        MakeCard("a", kAskSecond, 5, before, LocalMs(2026, 12, 20)),
+        MakeCard("a", kAskFirst, 5, before, LocalMs(2026, 12, 20)),  // the same word
+        MakeCard("b", kAskFirst, 5, before, LocalMs(2026, 12, 20)),
+        MakeCard("c", kAskSecond, 9, before, LocalMs(2026, 12, 23)),
         MakeCard("gone", kAskSecond, 1, now, LocalMs(2026, 12, 18)),
     };
     auto next = NextReview(cards, keys, now);
@@ -186,6 +187,12 @@ TEST_F(Sessions, NextReviewIsTheFirstDayWithDueCardsCountedInWords) {
     ASSERT_TRUE(next);
     EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 18));
     EXPECT_EQ(next->count, 1);
+    // A word begun today in one direction is asked in the other tomorrow.
+    cards.push_back(MakeCard("e", kAskSecond, 3, LocalMs(2026, 12, 17, 9, 0), LocalMs(2026, 12, 20)));
+    next = NextReview(cards, {"a", "b", "c", "d", "e"}, now);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 18));
+    EXPECT_EQ(next->count, 2) << "d and e";
     EXPECT_FALSE(NextReview({}, keys, now));
     EXPECT_EQ(FrenchDate(LocalMs(2027, 1, 5, 23, 59)), "05/01/2027");
 }

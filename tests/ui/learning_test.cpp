@@ -251,13 +251,13 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
         }
     }
 
-    // The end, with the first day on which cards come due again: a0's, missed
-    // today, tomorrow; one word.
+    // The end, with the first day on which words come due again: tomorrow,
+    // for each of the five words answered today, in its other direction.
     const auto cards = OpenDb()->Cards("Base");
     const std::optional<NextDue> next = NextReview(cards, {"a0", "a1", "a2", "a3", "a4"}, now);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->date_ms, At(11, 0));
-    const std::string nextText = "Prochaine révision : " + FrenchDate(next->date_ms) + " (1 mot)";
+    const std::string nextText = "Prochaine révision : " + FrenchDate(next->date_ms) + " (5 mots)";
     Next();
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{"Révision terminée : 6 réponses, 5 bonnes. " + nextText});
