@@ -177,9 +177,11 @@ public:
     RevisionWay(int newPerDay, const std::vector<TermPair>& words, bool teachersJudge)
         : newPerDay_(newPerDay), cards_(kWords), firstDay_(kWords, -1) {
         for (int w = 0; w < kWords; ++w) keys_.push_back(KeyOf(w));
-        // The learners study one direction; the revision plans both. The other
-        // direction's cards stand as answered long ago and due in no time the
-        // simulation reaches, so that the plan holds this direction alone.
+        // The learners study one direction; the revision plans both, and asks
+        // a word's other direction from the day after its first answer. The
+        // other direction's card of a word begun stands as answered long ago
+        // and due in no time the simulation reaches, so that the plan holds
+        // this direction alone; a word not begun has no card, and is new.
         for (const std::string& key : keys_) {
             otherDirection_.push_back(Card{kList, key, kAskFirst, kMaxStability, 5.0, 0,
                                            std::numeric_limits<std::int64_t>::max(), 1, 0});
@@ -199,11 +201,13 @@ public:
         for (int session = 0; session < kSessionsPerDay && desk.Open(); ++session) {
             const std::int64_t now = NowMs();
             const std::int64_t today = LocalDayNumber(now);
-            std::vector<Card> cards = otherDirection_;
-            for (const std::optional<Card>& card : cards_) {
-                if (card) cards.push_back(*card);
+            std::vector<Card> cards;
+            for (std::size_t word = 0; word < cards_.size(); ++word) {
+                if (!cards_[word]) continue;
+                cards.push_back(*cards_[word]);
+                cards.push_back(otherDirection_[word]);
             }
-            // Introduced today: cards whose first answer fell on today's local day.
+            // Introduced today: words whose first answer fell on today's local day.
             const auto introducedToday =
                 static_cast<int>(std::count(firstDay_.begin(), firstDay_.end(), today));
             std::vector<Question> plan =

@@ -82,12 +82,14 @@ void Prepare() {
     const std::int64_t day = 86400000;
     for (int i = 0; i < kEntries; ++i) {
         for (int direction : {1, 2}) {
-            // Ten cards due, the others over the coming months: the session
-            // then looks for new words, which takes every card's key, the
-            // slowest path of a revision's start.
+            // Ten words due, in one direction each (a revision asks a word in
+            // one direction a day), the other cards over the coming months:
+            // the session then looks for new words, which takes every card's
+            // key, the slowest path of a revision's start.
             const double stability = 1.0 + static_cast<double>(rng() % 2000) / 10.0;
-            const std::int64_t last = now - static_cast<std::int64_t>(rng() % 30) * day;
-            const std::int64_t due = i < 5 ? now - day : now + (1 + static_cast<std::int64_t>(rng() % 200)) * day;
+            const std::int64_t last = now - static_cast<std::int64_t>(1 + rng() % 30) * day;
+            const bool dueNow = i < 10 && direction == 1 + i % 2;
+            const std::int64_t due = dueNow ? now - day : now + (1 + static_cast<std::int64_t>(rng() % 200)) * day;
             sqlite3_bind_text(card, 1, kList.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(card, 2, keys[i].c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_int(card, 3, direction);
@@ -130,7 +132,9 @@ void BM_RecordAnswerAgainstRawAppend(benchmark::State& state) {
         Review r;
         r.time_ms = NowMs();
         r.list = kList;
-        r.key = keys[rng() % keys.size()];
+        // Not the ten words due, which the plan's benchmark asks: a word
+        // answered today waits for tomorrow.
+        r.key = keys[10 + rng() % (keys.size() - 10)];
         r.direction = 1 + static_cast<int>(rng() % 2);
         r.correct = rng() % 4 != 0;
         r.rating = RatingFor(r.correct);

@@ -87,6 +87,13 @@ void ForEachCardByKey(Statement& s, const KeyPositions& index, Read read, Note n
     flush();
 }
 
+// Gives `note` each key of `list` answered since `fromMs`.
+template <typename Note>
+void ForEachAnsweredSince(Statement& s, const std::string& list, std::int64_t fromMs, Note note) {
+    s.Use().Bind(1, list).Bind(2, fromMs);
+    while (s.Step()) note(s.View(0));
+}
+
 }  // namespace
 
 std::optional<Card> TMemoryDb::Impl::LoadCard(const std::string& list, const std::string& key, int direction) {
@@ -285,23 +292,26 @@ std::vector<PlacedCard> TMemoryDb::PlacedCards(const std::string& list,
 }
 
 std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
-                                              const std::vector<std::string>& keysInListOrder, int newAllowanceLeft,
-                                              int maxQuestions, std::int64_t now_ms) {
+                                              const std::vector<std::string>& keysInListOrder,
+                                              int newWordsLeft, int maxQuestions,
+                                              std::int64_t now_ms) {
     return impl_->Read([&] {
         SessionPlanner planner(keysInListOrder, now_ms, kDefaultParams);
+        ForEachAnsweredSince(impl_->answeredSince, list, LocalMidnightMs(LocalDayNumber(now_ms)),
+                             [&](std::string_view key) { planner.NoteAnsweredToday(key); });
         auto& due = impl_->dueOfList;
         due.Use().Bind(1, list).Bind(2, now_ms);
-        int dueCount = 0;
         while (due.Step())
-            dueCount += planner.NoteDue(due.View(0), static_cast<int>(due.Int(1)), due.Real(2), due.Int(3));
-        // Which entries have no card yet, only when new ones may be asked.
-        if (newAllowanceLeft > 0 && dueCount < maxQuestions) {
+            planner.NoteDue(due.View(0), static_cast<int>(due.Int(1)), due.Real(2), due.Int(3));
+        // Which entries have cards in which direction, only when the due
+        // cards leave room for others.
+        if (planner.DueAsked(maxQuestions) < maxQuestions) {
             impl_->keysOfList.Use().Bind(1, list);
             ForEachCardByKey(
                 impl_->keysOfList, planner.Index(), [](const Statement& row) { return static_cast<int>(row.Int(1)); },
                 [&](int position, int direction) { planner.NoteAt(position, direction); });
         }
-        return planner.Plan(newAllowanceLeft, maxQuestions);
+        return planner.Plan(newWordsLeft, maxQuestions);
     });
 }
 
@@ -310,22 +320,37 @@ std::optional<NextDue> TMemoryDb::NextReview(const std::string& list,
     return impl_->Read([&]() -> std::optional<NextDue> {
         const KeyPositions index(keysInListOrder);
         const std::int64_t today = LocalDayNumber(now_ms);
-        std::int64_t firstDay = 0;
-        int count = 0;
+        std::vector<unsigned char> answeredToday(keysInListOrder.size(), 0);
+        ForEachAnsweredSince(impl_->answeredSince, list, LocalMidnightMs(today),
+                             [&](std::string_view key) {
+                                 if (const int position = index.Find(key); position >= 0)
+                                     answeredToday[static_cast<std::size_t>(position)] = 1;
+                             });
+        NextDueCounter next;
+        // A word begun today in one direction is asked in the other tomorrow.
+        for (std::size_t i = 0; i < answeredToday.size(); ++i) {
+            if (!answeredToday[i]) continue;
+            const std::string& key = keysInListOrder[i];
+            if (!impl_->LoadCard(list, key, kAskFirst) || !impl_->LoadCard(list, key, kAskSecond))
+                next.Note(today + 1, static_cast<int>(i));
+        }
         auto& s = impl_->byDueOfList;
         s.Use().Bind(1, list);
         while (s.Step()) {
             const std::int64_t due = s.Int(1);
-            // Cards due already are due today, as NextReview counts them.
+            // Cards due already are due today, or tomorrow when their word
+            // was answered today, as NextReview counts them; the later ones
+            // come in day order.
             const std::int64_t day = due <= now_ms ? today : LocalDayNumber(due);
-            if (count > 0 && day > firstDay) break;
-            if (index.Find(s.View(0)) < 0) continue;
-            firstDay = day;
-            ++count;
+            if (due > now_ms && !next.Empty() && day > next.FirstDay()) break;
+            const int position = index.Find(s.View(0));
+            if (position < 0) continue;
+            next.Note(due <= now_ms && answeredToday[static_cast<std::size_t>(position)] ? today + 1
+                                                                                         : day,
+                      position);
         }
         s.Reset();
-        if (count == 0) return std::nullopt;
-        return NextDue{LocalMidnightMs(firstDay), count};
+        return next.Result();
     });
 }
 
@@ -448,6 +473,11 @@ int TMemoryDb::NewIntroducedOn(const std::string& list, std::int64_t dayStartMs)
         s.Reset();
         return count;
     });
+}
+
+int TMemoryDb::NewWordsLeftToday(const std::string& list, std::int64_t now_ms) {
+    return NewAllowanceLeft(NewPerDay(list),
+                            NewIntroducedOn(list, LocalMidnightMs(LocalDayNumber(now_ms))));
 }
 
 std::vector<std::string> TMemoryDb::Lists() {

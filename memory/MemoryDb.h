@@ -94,8 +94,10 @@ public:
                                         const std::vector<std::string>& keysInListOrder);
     // PlanSession(keysInListOrder, Cards(list), ...) read straight from the
     // file, without making every card: a revision's start on a large list.
-    std::vector<Question> PlanRevision(const std::string& list, const std::vector<std::string>& keysInListOrder,
-                                       int newAllowanceLeft, int maxQuestions, std::int64_t now_ms);
+    // The words answered today are read from the answers.
+    std::vector<Question> PlanRevision(const std::string& list,
+                                       const std::vector<std::string>& keysInListOrder,
+                                       int newWordsLeft, int maxQuestions, std::int64_t now_ms);
     // NextReview(Cards(list), keysInListOrder, now_ms), reading the cards in
     // due order only until the first day is known.
     std::optional<NextDue> NextReview(const std::string& list, const std::vector<std::string>& keysInListOrder,
@@ -112,9 +114,12 @@ public:
     int NewPerDay(const std::string& list);                // 20 when unset
     // "presque juste" for each kind when unset.
     JudgeOptions JudgeOptionsOf(const std::string& list);
-    // Cards of the list whose first answer falls on the local day starting at
-    // `dayStartMs`.
+    // Words (entries) of the list whose first answer, in either direction,
+    // falls on the local day starting at `dayStartMs`.
     int NewIntroducedOn(const std::string& list, std::int64_t dayStartMs);
+    // The new words a revision of the list may still bring today: "Nouveaux
+    // mots par jour" less the words introduced today.
+    int NewWordsLeftToday(const std::string& list, std::int64_t now_ms);
     // Lists with cards or answers, in name order.
     std::vector<std::string> Lists();
 

@@ -29,6 +29,7 @@ struct TMemoryDb::Impl {
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
     Statement putJudgeOptions, selectJudgeOptions, countAsRight;
+    Statement answeredSince;
 
     // Prepares the statements; a file opened for reading only gets only
     // those that read.

@@ -160,6 +160,7 @@ void TMemoryDb::Impl::Prepare() {
     reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
     countAnswersBetween = Statement(db, sql::kCountAnswersBetween);
     countIntroduced = Statement(db, sql::kCountIntroduced);
+    answeredSince = Statement(db, sql::kSelectAnsweredSince);
     selectLists = Statement(db, sql::kSelectLists);
 }
 

@@ -111,11 +111,17 @@ constexpr const char* kSelectJudgeOptions =
 constexpr const char* kCountAsRight =
     "UPDATE reviews SET correct = 1, rating = ?5 WHERE id = (SELECT max(id) FROM reviews "
     "WHERE list = ?1 AND key = ?2 AND direction = ?3 AND time_ms = ?4)";
-// Cards answered on the day [?2, ?3) that had no answer before it.
+// Words answered on the day [?2, ?3) that had no answer, in either
+// direction, before it.
 constexpr const char* kCountIntroduced =
-    "SELECT count(*) FROM (SELECT DISTINCT key, direction FROM reviews AS r "
+    "SELECT count(*) FROM (SELECT DISTINCT key FROM reviews AS r "
     "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND NOT EXISTS (SELECT 1 FROM reviews AS e "
-    "WHERE e.list = r.list AND e.key = r.key AND e.direction = r.direction AND e.time_ms < ?2))";
+    "WHERE e.list = r.list AND e.key = r.key AND e.time_ms < ?2))";
+// Words answered since ?2 (today's local midnight), once for each answer: a
+// range of the list's answers in time order (with DISTINCT, SQLite would read
+// all of them in key order instead).
+constexpr const char* kSelectAnsweredSince =
+    "SELECT key FROM reviews WHERE list = ?1 AND time_ms >= ?2 ORDER BY time_ms";
 constexpr const char* kSelectLists = "SELECT list FROM cards UNION SELECT list FROM reviews ORDER BY 1";
 constexpr const char* kSelectAllCardIds = "SELECT list, key, direction FROM cards";
 constexpr const char* kSelectAllReviews =

@@ -3,26 +3,18 @@
 #include <algorithm>
 #include <string_view>
 
-namespace {
-
-// Bits of the directions a list entry has cards in.
-constexpr unsigned char DirectionBit(int direction) { return direction == kAskFirst ? 1 : 2; }
-
-}  // namespace
-
 SessionPlanner::SessionPlanner(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms,
                                const FsrsParams& params)
     : keys_(keysInListOrder),
       index_(keysInListOrder),
-      hasCard_(keysInListOrder.size(), 0),
+      flags_(keysInListOrder.size(), 0),
       today_(LocalDayNumber(now_ms)),
       params_(params) {}
 
 int SessionPlanner::NoteCard(std::string_view key, int direction) {
     if (lastPosition_ < 0 || keys_[static_cast<std::size_t>(lastPosition_)] != key) lastPosition_ = index_.Find(key);
-    const int position = lastPosition_;
-    if (position >= 0) hasCard_[static_cast<std::size_t>(position)] |= DirectionBit(direction);
-    return position;
+    NoteAt(lastPosition_, direction);
+    return lastPosition_;
 }
 
 bool SessionPlanner::NoteDue(std::string_view key, int direction, double stability, std::int64_t last_ms) {
@@ -33,48 +25,81 @@ bool SessionPlanner::NoteDue(std::string_view key, int direction, double stabili
     return true;
 }
 
-std::vector<Question> SessionPlanner::Plan(int newAllowanceLeft, int maxQuestions) {
-    std::vector<Question> plan;
-    if (maxQuestions <= 0) return plan;
+void SessionPlanner::NoteAnsweredToday(std::string_view key) {
+    const int position = index_.Find(key);
+    if (position >= 0) flags_[static_cast<std::size_t>(position)] |= kAnsweredToday;
+}
+
+const std::vector<Question>& SessionPlanner::DuePart(std::size_t limit) {
+    if (duePartMade_ && duePartLimit_ == limit) return duePart_;
+    for (const Question& q : duePart_)
+        flags_[static_cast<std::size_t>(index_.Find(q.key))] &= ~kPlanned;
+    duePart_.clear();
     // Lowest recall first; ties in list order, the second term asked first.
-    // Only the first `maxQuestions` are ever asked.
-    const auto limit = static_cast<std::size_t>(maxQuestions);
-    const auto first = [](const Due& a, const Due& b) {
-        if (a.recall != b.recall) return a.recall < b.recall;
-        if (a.position != b.position) return a.position < b.position;
-        return a.direction > b.direction;
+    // A heap, since only the first few are ever taken.
+    const auto after = [](const Due& a, const Due& b) {
+        if (a.recall != b.recall) return a.recall > b.recall;
+        if (a.position != b.position) return a.position > b.position;
+        return a.direction < b.direction;
     };
-    const auto asked = due_.begin() + static_cast<std::ptrdiff_t>(std::min(limit, due_.size()));
-    std::partial_sort(due_.begin(), asked, due_.end(), first);
-    for (auto d = due_.begin(); d != asked; ++d) plan.push_back({keys_[static_cast<std::size_t>(d->position)], d->direction});
-    int newLeft = newAllowanceLeft;
+    std::make_heap(due_.begin(), due_.end(), after);
+    for (auto end = due_.end(); end != due_.begin() && duePart_.size() < limit; --end) {
+        std::pop_heap(due_.begin(), end, after);
+        const Due& d = *(end - 1);
+        unsigned char& flags = flags_[static_cast<std::size_t>(d.position)];
+        // One direction of a word a day: the other waits for tomorrow.
+        if (flags & (kAnsweredToday | kPlanned)) continue;
+        flags |= kPlanned;
+        duePart_.push_back({keys_[static_cast<std::size_t>(d.position)], d.direction});
+    }
+    duePartMade_ = true;
+    duePartLimit_ = limit;
+    return duePart_;
+}
+
+int SessionPlanner::DueAsked(int maxQuestions) {
+    return static_cast<int>(DuePart(static_cast<std::size_t>(std::max(maxQuestions, 0))).size());
+}
+
+std::vector<Question> SessionPlanner::Plan(int newWordsLeft, int maxQuestions) {
+    const auto limit = static_cast<std::size_t>(std::max(maxQuestions, 0));
+    std::vector<Question> plan = DuePart(limit);
+    // The other direction of a word begun on an earlier day, outside the
+    // allowance: the word is no longer new.
+    for (std::size_t i = 0; i < keys_.size() && plan.size() < limit; ++i) {
+        const unsigned char flags = flags_[i];
+        const unsigned char cards = flags & (kFirst | kSecond);
+        if (!index_.IsFirst(i) || cards == 0 || cards == (kFirst | kSecond)) continue;
+        if (flags & (kAnsweredToday | kPlanned)) continue;
+        plan.push_back({keys_[i], cards == kSecond ? kAskFirst : kAskSecond});
+    }
+    // New words, on their second term; a repeated key is one entry.
+    int newLeft = newWordsLeft;
     for (std::size_t i = 0; i < keys_.size() && newLeft > 0 && plan.size() < limit; ++i) {
-        if (!index_.IsFirst(i)) continue;  // a repeated key is one entry
-        for (int direction : {kAskSecond, kAskFirst}) {
-            if (newLeft <= 0 || plan.size() >= limit) break;
-            if (hasCard_[i] & DirectionBit(direction)) continue;
-            plan.push_back({keys_[i], direction});
-            --newLeft;
-        }
+        if (!index_.IsFirst(i) || (flags_[i] & (kFirst | kSecond)) != 0) continue;
+        plan.push_back({keys_[i], kAskSecond});
+        --newLeft;
     }
     return plan;
 }
 
-std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
-                                  int newAllowanceLeft, int maxQuestions, std::int64_t now_ms,
-                                  const FsrsParams& params) {
+std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder,
+                                  const std::vector<Card>& cards, int newWordsLeft,
+                                  int maxQuestions, std::int64_t now_ms, const FsrsParams& params) {
     SessionPlanner planner(keysInListOrder, now_ms, params);
+    const std::int64_t todayStart = LocalMidnightMs(LocalDayNumber(now_ms));
     for (const Card& card : cards) {
         if (card.due_ms <= now_ms)
             planner.NoteDue(card.key, card.direction, card.stability, card.last_ms);
         else
             planner.NoteCard(card.key, card.direction);
+        if (card.last_ms >= todayStart) planner.NoteAnsweredToday(card.key);
     }
-    return planner.Plan(newAllowanceLeft, maxQuestions);
+    return planner.Plan(newWordsLeft, maxQuestions);
 }
 
-int NewAllowanceLeft(int newPerDay, int newCardsIntroducedToday) {
-    return std::max(0, newPerDay - std::max(0, newCardsIntroducedToday));
+int NewAllowanceLeft(int newPerDay, int newWordsIntroducedToday) {
+    return std::max(0, newPerDay - std::max(0, newWordsIntroducedToday));
 }
 
 TRevision::TRevision(std::vector<Question> questions) : queue_(std::move(questions)) {}
@@ -116,19 +141,37 @@ std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vec
     const KeyPositions index(keysInListOrder);
     LocalDays days;
     const std::int64_t today = LocalDayNumber(now_ms);
-    std::int64_t firstDay = 0;
-    int count = 0;
+    const std::int64_t todayStart = LocalMidnightMs(today);
+    std::vector<unsigned char> answeredToday(keysInListOrder.size(), 0);
+    std::vector<unsigned char> directions(keysInListOrder.size(), 0);
     for (const Card& card : cards) {
-        if (index.Find(card.key) < 0) continue;
-        // Cards due already (left over by a session cut short) are due today.
-        const std::int64_t day = card.due_ms <= now_ms ? today : days.Of(card.due_ms);
-        if (count == 0 || day < firstDay) {
-            firstDay = day;
-            count = 1;
-        } else if (day == firstDay) {
-            ++count;
-        }
+        const int position = index.Find(card.key);
+        if (position < 0) continue;
+        if (card.last_ms >= todayStart) answeredToday[static_cast<std::size_t>(position)] = 1;
+        directions[static_cast<std::size_t>(position)] |= card.direction == kAskFirst ? 1 : 2;
     }
-    if (count == 0) return std::nullopt;
-    return NextDue{LocalMidnightMs(firstDay), count};
+    NextDueCounter next;
+    // A word begun today in one direction is asked in the other tomorrow.
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        if (answeredToday[i] && directions[i] != 3) next.Note(today + 1, static_cast<int>(i));
+    }
+    for (const Card& card : cards) {
+        const int position = index.Find(card.key);
+        if (position < 0) continue;
+        // Cards due already (left over by a session cut short) are due today,
+        // or tomorrow when their word was answered today.
+        const std::int64_t day = card.due_ms > now_ms ? days.Of(card.due_ms)
+                                 : answeredToday[static_cast<std::size_t>(position)] ? today + 1
+                                                                                     : today;
+        next.Note(day, position);
+    }
+    return next.Result();
+}
+
+std::optional<NextDue> NextDueCounter::Result() {
+    if (positions_.empty()) return std::nullopt;
+    // An entry with both directions due that day is one word.
+    std::sort(positions_.begin(), positions_.end());
+    const auto words = std::unique(positions_.begin(), positions_.end()) - positions_.begin();
+    return NextDue{LocalMidnightMs(firstDay_), static_cast<int>(words)};
 }

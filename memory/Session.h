@@ -19,18 +19,23 @@ struct Question {
     bool operator==(const Question&) const = default;
 };
 
-// The session's questions: the due cards of both directions (due_ms <= now),
-// lowest recall probability first; then new cards (an entry with no card in a
-// direction; direction 2 before 1 for the same entry) in list order, at most
-// `newAllowanceLeft`; at most `maxQuestions` in all. Cards of keys that are
-// not in the list are left out.
-std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder, const std::vector<Card>& cards,
-                                  int newAllowanceLeft, int maxQuestions, std::int64_t now_ms,
+// The session's questions, at most `maxQuestions`: first the due cards of
+// both directions (due_ms <= now), lowest recall probability first; then the
+// other direction of each word already begun, in list order; then new words
+// (entries with no card in either direction) in list order, each asked on its
+// second term, at most `newWordsLeft` of them. A word is asked in one
+// direction a day: of two due cards the less likely recalled one, and none of
+// a word answered today (its other direction waits for the next day). Cards
+// of keys that are not in the list are left out.
+std::vector<Question> PlanSession(const std::vector<std::string>& keysInListOrder,
+                                  const std::vector<Card>& cards, int newWordsLeft,
+                                  int maxQuestions, std::int64_t now_ms,
                                   const FsrsParams& params = kDefaultParams);
 
 // The rules of PlanSession, fed card by card, so that the database can give
-// a revision's start only what it needs: every card's key and direction, and
-// the due cards in full.
+// a revision's start only what it needs: the words answered today, the due
+// cards in full and, when the due ones leave room, every card's key and
+// direction.
 class SessionPlanner {
 public:
     SessionPlanner(const std::vector<std::string>& keysInListOrder, std::int64_t now_ms, const FsrsParams& params);
@@ -39,12 +44,18 @@ public:
     int NoteCard(std::string_view key, int direction);
     // A card at a known position of the list (FindMany's), or none for -1.
     void NoteAt(int position, int direction) {
-        if (position >= 0) hasCard_[static_cast<std::size_t>(position)] |= direction == kAskFirst ? 1 : 2;
+        if (position >= 0)
+            flags_[static_cast<std::size_t>(position)] |= direction == kAskFirst ? kFirst : kSecond;
     }
     const KeyPositions& Index() const { return index_; }
     // A card due now, noted as a card too; false for a key not in the list.
     bool NoteDue(std::string_view key, int direction, double stability, std::int64_t last_ms);
-    std::vector<Question> Plan(int newAllowanceLeft, int maxQuestions);
+    // A word answered in either direction since today's local midnight.
+    void NoteAnsweredToday(std::string_view key);
+    // How many due cards a plan of at most `maxQuestions` asks. When that is
+    // all of them, no other card fits and the others need not be noted.
+    int DueAsked(int maxQuestions);
+    std::vector<Question> Plan(int newWordsLeft, int maxQuestions);
 
 private:
     struct Due {
@@ -52,11 +63,20 @@ private:
         int position;
         int direction;
     };
+    // What is known of each entry of the list.
+    static constexpr unsigned char kFirst = 1, kSecond = 2, kAnsweredToday = 4, kPlanned = 8;
+    // The due part of the plan, for at most `limit` questions; kept, since
+    // DueAsked and Plan both need it.
+    const std::vector<Question>& DuePart(std::size_t limit);
+
     const std::vector<std::string>& keys_;
     KeyPositions index_;
     LocalDays days_;
-    std::vector<unsigned char> hasCard_;
+    std::vector<unsigned char> flags_;
     std::vector<Due> due_;
+    std::vector<Question> duePart_;
+    std::size_t duePartLimit_ = 0;
+    bool duePartMade_ = false;
     std::int64_t today_;
     const FsrsParams& params_;
     // The last key found: a list's cards come by key, both directions of an
@@ -64,10 +84,9 @@ private:
     int lastPosition_ = -1;
 };
 
-// The new cards still allowed today, given how many were introduced today
-// (cards whose first answer falls on today's local day: see
-// TMemoryDb::NewIntroducedOn).
-int NewAllowanceLeft(int newPerDay, int newCardsIntroducedToday);
+// The new words still allowed today, given how many words were first
+// answered today (in either direction: see TMemoryDb::NewIntroducedOn).
+int NewAllowanceLeft(int newPerDay, int newWordsIntroducedToday);
 
 // A running session. A wrong answer puts its question back after at least
 // three other questions, or at the end when fewer remain, until it is
@@ -96,12 +115,35 @@ private:
     std::optional<std::size_t> putBack_;
 };
 
-// The first local day on which cards of the list are due, and how many: today
-// when some are due already (a session stopped at its length), else the next
-// day that has any.
+// The first local day on which cards of the list are due, and how many words
+// (entries) have a card due that day: today when some are due already (a
+// session stopped at its length), else the next day that has any. A due card
+// of a word answered today counts on the next day, when it can be asked; so
+// does a word begun today in one direction, whose other one is asked then.
 struct NextDue {
     std::int64_t date_ms;
     int count;
 };
 std::optional<NextDue> NextReview(const std::vector<Card>& cards, const std::vector<std::string>& keysInListOrder,
                                   std::int64_t now_ms);
+
+// NextReview's first day and its words, fed card by card (each card's day and
+// its entry's position), so that the database can stop at the first day.
+class NextDueCounter {
+public:
+    void Note(std::int64_t day, int position) {
+        if (positions_.empty() || day < firstDay_) {
+            firstDay_ = day;
+            positions_.assign(1, position);
+        } else if (day == firstDay_) {
+            positions_.push_back(position);
+        }
+    }
+    bool Empty() const { return positions_.empty(); }
+    std::int64_t FirstDay() const { return firstDay_; }
+    std::optional<NextDue> Result();
+
+private:
+    std::int64_t firstDay_ = 0;
+    std::vector<int> positions_;
+};

@@ -50,8 +50,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Mnemova developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 # The Qt 6 libraries (and the C++ runtime) come from what the program links;
-# the window system plugins and the Tahoma-metric font it draws with are not
-# linked, so they are named.
+# the window system plugins, Qt's French texts (its own dialogs and buttons)
+# and the Tahoma-metric font it draws with are not linked, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wine")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-wine")
 include(CPack)

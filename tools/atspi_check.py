@@ -185,7 +185,8 @@ def revision_verdict(app):
         return ["revision: the new pair was not stored"]
     revision.queryAction().doAction(0)
     next_button.queryAction().doAction(0)
-    if not wait_for("the revision's question", lambda: find(app, "label", "Révision : 1 sur 2") is not None):
+    # The new word alone: the quiz's word, answered today, waits for tomorrow.
+    if not wait_for("the revision's question", lambda: find(app, "label", "Révision : 1 sur 1") is not None):
         return ["revision: no question asked"]
     blank = first if text(first) == "" else second
     blank.queryEditableText().setTextContents("faux")
@@ -456,11 +457,11 @@ def import_dialog(app):
         return ["import: the open dialog did not open"]
     edits = [n for n in walk_nodes(chooser) if n.getRoleName() == "text" and
              n.getState().contains(pyatspi.STATE_EDITABLE)]
-    # Qt's own dialog, in French once Qt's translations are loaded.
-    open_button = find(chooser, "push button", "Open") or find(chooser, "push button", "Ouvrir")
-    if not edits or open_button is None:
+    # Qt's own dialog speaks French, as the program does.
+    open_button = find(chooser, "push button", "Ouvrir")
+    if not edits or open_button is None or find(chooser, "push button", "Annuler") is None:
         names = [(r, n) for r, n, _, _ in nodes(chooser)]
-        return [f"import: no file name field or Open button in the open dialog: {names}"]
+        return [f"import: no file name field or no 'Ouvrir' and 'Annuler' in the open dialog: {names}"]
     # The file name field is the one that has the focus when the dialog opens.
     field = next((n for n in edits if n.getState().contains(pyatspi.STATE_FOCUSED)), edits[-1])
     field.queryEditableText().setTextContents(os.path.abspath("mots.csv"))

@@ -88,8 +88,7 @@ void TForm1::FormCreate(TObject*) {
         Journal.Derive(*InfoStore, kLabelsKey, Edit1.Text(), Edit2.Text(), "", "");
         LabelsRecord = InfoStore->Find(kLabelsKey);
     }
-    Label3.SetCaption("Mot (" + std::string(LabelsRecord->Term1()) + ") :");
-    Label4.SetCaption("Mot (" + std::string(LabelsRecord->Term2()) + ") :");
+    ShowLabelCaptions();
     Label5.SetCaption(CountText(CurrentList->Count()));
     Label8.SetVisible(false);
     Button5.SetVisible(false);
@@ -194,6 +193,13 @@ void TForm1::Enregistrement1Click(TObject*) {
 
 void TForm1::Q1Click(TObject*) { Application->Terminate(); }
 
+// The captions of the terms' fields name the stored labels.
+void TForm1::ShowLabelCaptions() {
+    if (!LabelsRecord) return;
+    Label3.SetCaption("Mot (" + std::string(LabelsRecord->Term1()) + ") :");
+    Label4.SetCaption("Mot (" + std::string(LabelsRecord->Term2()) + ") :");
+}
+
 void TForm1::Button1Click(TObject*) {
     const std::string label1 = Edit1.Text();
     const std::string label2 = Edit2.Text();
@@ -207,6 +213,7 @@ void TForm1::Button1Click(TObject*) {
         if (InfoStore) {
             Journal.Replace(*InfoStore, kLabelsKey, kLabelsKey, label1, label2, "", "");
             LabelsRecord = LastRecord(*InfoStore);
+            ShowLabelCaptions();
         }
     }
     const std::string term1 = Edit3.Text();

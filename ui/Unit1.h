@@ -57,6 +57,10 @@ using TQuizEngine = std::mt19937;
 std::vector<int> DrawQuiz(int count, int n, TQuizEngine& engine);
 // "Révision : 3 sur 20": the question on show and the questions of the session.
 std::string RevisionProgressText(int asked, int total);
+// "Révision terminée : 21 réponses, 19 bonnes." and " Prochaine révision :
+// 18/12/2026 (12 mots)", their numbers agreeing as French has them.
+std::string RevisionEndText(int answers, int right);
+std::string NextDueText(const NextDue& next);
 // An answer or a stored term without the blanks and control characters
 // (codes 0 to 32) around it; any other character, a no-break space too, stays.
 std::string_view TrimAnswer(std::string_view text);
@@ -199,6 +203,9 @@ private:
     // The name of the open list, from its file name.
     std::string OpenListName() const;
     std::string Label(int which) const;
+    void ShowLabelCaptions();
+    // Return in an answer field: "Suivant->" in a quiz or a revision.
+    void AnswerReturn();
     void ShowEntry(const TInfoPtr& entry);
     void ReadingForward();
     void ReadingBackward();

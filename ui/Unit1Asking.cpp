@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "Days.h"
+#include "French.h"
 
 // An answer is recorded with the mode the window asks it in.
 static_assert(ModeQuizSecond == kModeQuizSecond && ModeQuizFirst == kModeQuizFirst && ModeRevision == kModeRevision);
@@ -29,6 +30,16 @@ std::vector<TInfoPtr> EntriesOf(TInfos& store) {
 
 std::string RevisionProgressText(int asked, int total) {
     return "Révision : " + std::to_string(asked) + " sur " + std::to_string(total);
+}
+
+std::string RevisionEndText(int answers, int right) {
+    return "Révision terminée : " + CountOf(answers, "réponse", "réponses") + ", " +
+           CountOf(right, "bonne", "bonnes") + ".";
+}
+
+std::string NextDueText(const NextDue& next) {
+    return " Prochaine révision : " + FrenchDate(next.date_ms) + " (" +
+           CountOf(next.count, "mot", "mots") + ")";
 }
 
 std::vector<int> DrawQuiz(int count, int n, TQuizEngine& engine) {
@@ -282,9 +293,9 @@ void TForm1::Revision1Click(TObject*) {
 // A session of what is due now; false, with the message, when nothing is.
 bool TForm1::PlanRevision() {
     const std::int64_t now = NowMs();
-    const int introduced = Memory->NewIntroducedOn(askedList_, LocalMidnightMs(LocalDayNumber(now)));
-    std::vector<Question> plan = Memory->PlanRevision(
-        askedList_, revisionKeys_, NewAllowanceLeft(Memory->NewPerDay(askedList_), introduced), QuestionsPerQuiz, now);
+    std::vector<Question> plan =
+        Memory->PlanRevision(askedList_, revisionKeys_, Memory->NewWordsLeftToday(askedList_, now),
+                             QuestionsPerQuiz, now);
     if (plan.empty()) {
         revision_.reset();
         ShowMessage("Rien à réviser pour l'instant." + NextReviewText());
@@ -305,7 +316,7 @@ bool TForm1::PlanRevision() {
 std::string TForm1::NextReviewText() {
     const std::optional<NextDue> next = Memory->NextReview(askedList_, revisionKeys_, NowMs());
     if (!next) return {};
-    return " Prochaine révision : " + FrenchDate(next->date_ms) + " (" + std::to_string(next->count) + " mots)";
+    return NextDueText(*next);
 }
 
 void TForm1::RevisionQuestion() {
@@ -323,8 +334,7 @@ void TForm1::RevisionQuestion() {
         revision_.reset();
         GoodCount = 0;
         WrongCount = 0;
-        ShowMessage("Révision terminée : " + std::to_string(answers) + " réponses, " + std::to_string(right) +
-                    " bonnes." + NextReviewText());
+        ShowMessage(RevisionEndText(answers, right) + NextReviewText());
         Counter = 0;
         return;
     }
@@ -351,6 +361,15 @@ void TForm1::RevisionCheck() {
     Label5.SetCaption(RevisionProgressText(asked, revision_->Total()));
     if (judgement.verdict != Verdict::Right)
         SetOverrulable(Overrulable{recorded_, &field, expected, asked});
+}
+
+// Return checks the answer and brings the next question, as a default
+// "Suivant->" would, and leaves the keyboard in the answer field: a new
+// question's in a revision may be the other field, with the direction asked.
+void TForm1::AnswerReturn() {
+    if (!Asking() || !Button2.Visible() || !Button2.Enabled()) return;
+    Button2Click(&Button2);
+    if (Asking() && AwaitingAnswer) AnswerField().SetFocus();
 }
 
 TAnswerJudge& TForm1::RevisionJudge(int direction) {

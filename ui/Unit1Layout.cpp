@@ -107,6 +107,8 @@ TForm1::TForm1(TComponent* Owner)
     Edit4.SetBounds(136, 112, 274, 21);
     Edit4.SetMaxLength(kEditLimit);
     Edit4.SetTabOrder(1);
+    Edit3.OnReturn = [this](TObject*) { AnswerReturn(); };
+    Edit4.OnReturn = [this](TObject*) { AnswerReturn(); };
     Button2.SetBounds(332, 160, 75, 25);
     Button2.SetCaption("Suivant->");
     Button2.SetVisible(false);

@@ -65,6 +65,10 @@ std::string AnswersChartTitle(const std::vector<DayAnswers>& days) {
     return title + " : " + std::to_string(all) + ", dont " + std::to_string(percent) + " % de bonnes";
 }
 
+std::string NewWordsLeftText(int words) {
+    return "Nouveaux mots encore possibles aujourd'hui : " + std::to_string(words);
+}
+
 std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
                                                    bool fromFirst) {
     std::vector<std::pair<int, std::string>> labels;
@@ -84,6 +88,7 @@ TForm6::TForm6(TComponent* Owner)
       Chart1(this),
       Chart2(this),
       Label2(this),
+      Label3(this),
       Button1(this) {
     SetCaption("Progrès");
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -105,8 +110,11 @@ TForm6::TForm6(TComponent* Owner)
 
     Label2.SetBounds(8, 471, 0, 0);
     Label2.SetCaption("Nouveaux mots par jour : " + std::to_string(kDefaultNewPerDay));
+    Label3.SetBounds(200, 471, 0, 0);
+    Label3.SetCaption(NewWordsLeftText(kDefaultNewPerDay));
     Button1.SetBounds(557, 465, 75, 25);
     Button1.SetCaption("Fermer");
+    Button1.SetCancel(true);
     Button1.SetTabOrder(0);
     Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
     DoCreate();
@@ -144,6 +152,8 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list,
     Chart2.SetSeries({std::move(right), std::move(wrong)});
 
     Label2.SetCaption("Nouveaux mots par jour : " + std::to_string(db.NewPerDay(list)));
+    // The count a revision started now would use.
+    Label3.SetCaption(NewWordsLeftText(db.NewWordsLeftToday(list, now)));
 }
 
 void TForm6::Button1Click(TObject*) { Close(); }

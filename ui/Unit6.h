@@ -37,6 +37,8 @@ private:
 
 // The title of the answers chart: the share of right answers over its days.
 std::string AnswersChartTitle(const std::vector<DayAnswers>& days);
+// "Nouveaux mots encore possibles aujourd'hui : 3".
+std::string NewWordsLeftText(int words);
 // Dates under the bars of a chart of consecutive days, one every `every`
 // days counted back from the last bar (or on from the first, `fromFirst`).
 std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
@@ -53,7 +55,8 @@ public:
     TChart Chart1;         // reviews due on each of the next 30 days
     TChart Chart2;         // answers on each of the last 90 days
     TLabel Label2;
-    TButton Button1;
+    TLabel Label3;    // the new words a revision may still bring today
+    TButton Button1;  // closes, with Escape too
 
     // Fills the window with the figures of `list`, whose entries have `keys`
     // in list order.

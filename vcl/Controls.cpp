@@ -127,6 +127,8 @@ void TControl::SetEnabled(bool enabled) {
 
 void TControl::SetTabOrder(int order) { tabOrder_ = order; }
 
+void TControl::SetFocus() { Handle()->setFocus(Qt::OtherFocusReason); }
+
 void TControl::SetTabStop(bool stop) {
     tabStop_ = stop;
     Handle()->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
@@ -265,6 +267,7 @@ TEdit::TEdit(TWinControl* parent)
     QObject::connect(edit, &QLineEdit::textChanged, filter,
                      [filter](const QString& text) { filter->last = text; });
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { Dispatch(OnChange, this); });
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] { Dispatch(OnReturn, this); });
 }
 
 std::string TEdit::Text() const { return FromQt(AsEdit(Handle())->text()); }

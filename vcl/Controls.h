@@ -48,6 +48,8 @@ public:
     void SetTabOrder(int order);
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool stop);
+    // Puts the keyboard on the control.
+    void SetFocus();
 
     // What assistive technology tells of the control besides its name, such as
     // a state that the screen shows only by colour. Nothing visible changes.
@@ -156,6 +158,8 @@ public:
 
     // The user changed the text (typing, pasting, deleting).
     TNotifyEvent OnChange;
+    // The user pressed Return (or Enter) in the field.
+    TNotifyEvent OnReturn;
 
 private:
     TColor color_ = clWindow;

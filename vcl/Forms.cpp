@@ -5,10 +5,12 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -370,6 +372,25 @@ void QuitOnSignals() {
 }  // namespace
 #endif
 
+namespace {
+
+// Qt's own texts (the file dialogs, the standard buttons) in French, as the
+// program's are. The one catalogue is named, not the locale, so that start-up
+// looks for no other file; without it they stay in English.
+void SpeakFrench() {
+    static bool tried = false;
+    if (tried) return;
+    tried = true;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_fr"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+}  // namespace
+
 void TApplication::Initialize() {
     if (QApplication::instance() == nullptr) {
         static int argc = 1;
@@ -381,6 +402,7 @@ void TApplication::Initialize() {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     UseProgramFont();
+    SpeakFrench();
 #ifndef _WIN32
     QuitOnSignals();
 #endif

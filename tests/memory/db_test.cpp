@@ -20,11 +20,15 @@
 
 #include "Judge.h"
 #include "MemoryDb.h"
+#include "MemoryDbSql.h"
 #include "Permissions.h"
 #include "Session.h"
 #include "SmallDisk.h"
 #include "TempDir.h"
 #include "Zone.h"
+
+// Printed where a comparison fails.
+inline void PrintTo(const Question& q, std::ostream* out) { *out << q.key << '/' << q.direction; }
 
 namespace {
 
@@ -298,34 +302,51 @@ TEST_F(MemoryDbTest, AnOverruledAnswerBecomesRightInPlaceAndItsCardIsFoldedAgain
     EXPECT_EQ(Rows(kMemoryDbFileName, kAllReviews), after);
 }
 
+// The allowance counts words: a word's second direction, asked from the next
+// day on, is not new again.
 TEST_F(MemoryDbTest, TheDaysAllowanceOfNewWordsRenewsAtLocalMidnight) {
     FixedClock clock(LocalMs(2026, 12, 17, 23, 50));
     auto db = OpenOrFail();
     db->SetNewPerDay("liste", 3);
     const std::vector<std::string> keys = {"a", "b", "c", "d", "e"};
-    // A card first answered the day before is not new today.
+    // A word first answered the day before is not new today.
     db->RecordAnswer(Answer("liste", "a", kAskSecond, false, LocalMs(2026, 12, 16, 12)));
 
     auto plan = [&] {
-        const std::int64_t now = NowMs();
-        const int introduced = db->NewIntroducedOn("liste", LocalMidnightMs(LocalDayNumber(now)));
-        return PlanSession(keys, db->Cards("liste"),
-                           NewAllowanceLeft(db->NewPerDay("liste"), introduced), 20, now);
+        return db->PlanRevision("liste", keys, db->NewWordsLeftToday("liste", NowMs()), 20,
+                                NowMs());
     };
-    std::vector<Question> first = plan();
-    ASSERT_EQ(first.size(), 4u);  // a's due card, then three new ones
-    EXPECT_EQ(first[0], (Question{"a", 2}));
-    for (const Question& q : first) db->RecordAnswer(Answer("liste", q.key, q.direction, true, NowMs()));
-    // The same evening, a wrong answer again on a new card does not count it twice.
+    using Q = std::vector<Question>;
+    // a's due card, whose word waits for its other direction; three new words.
+    EXPECT_EQ(plan(), (Q{{"a", 2}, {"b", 2}, {"c", 2}, {"d", 2}}));
+    for (const Question& q : plan())
+        db->RecordAnswer(Answer("liste", q.key, q.direction, true, NowMs()));
+    // The same evening, a wrong answer again on a new word does not count it twice.
     db->RecordAnswer(Answer("liste", "b", kAskSecond, false, NowMs() + 60000));
     EXPECT_EQ(db->NewIntroducedOn("liste", LocalMs(2026, 12, 17)), 3);
-    EXPECT_TRUE(plan().empty());
+    EXPECT_EQ(db->NewWordsLeftToday("liste", NowMs()), 0);
+    EXPECT_TRUE(plan().empty()) << "every word answered today waits for tomorrow";
+    // And the next revision says so: the four words begun, tomorrow.
+    const std::optional<NextDue> next = db->NextReview("liste", keys, NowMs());
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 18));
+    EXPECT_EQ(next->count, 4);
+    const std::optional<NextDue> fromCards = NextReview(db->Cards("liste"), keys, NowMs());
+    ASSERT_TRUE(fromCards);
+    EXPECT_EQ(fromCards->date_ms, next->date_ms);
+    EXPECT_EQ(fromCards->count, next->count);
 
     // Twenty minutes later it is another day: b's card, missed on its first
-    // day, is due, and three more new ones.
+    // day, is due; the first terms of the words begun yesterday come outside
+    // the allowance, which takes the last new word.
     clock.Set(LocalMs(2026, 12, 18, 0, 10));
     EXPECT_EQ(db->NewIntroducedOn("liste", LocalMs(2026, 12, 18)), 0);
-    EXPECT_EQ(plan(), (std::vector<Question>{{"b", 2}, {"c", 2}, {"c", 1}, {"d", 2}}));
+    EXPECT_EQ(db->NewWordsLeftToday("liste", NowMs()), 3);
+    EXPECT_EQ(plan(), (Q{{"b", 2}, {"a", 1}, {"c", 1}, {"d", 1}, {"e", 2}}));
+    for (const Question& q : plan())
+        db->RecordAnswer(Answer("liste", q.key, q.direction, true, NowMs()));
+    EXPECT_EQ(db->NewIntroducedOn("liste", LocalMs(2026, 12, 18)), 1) << "e alone was new";
+    EXPECT_EQ(db->NewWordsLeftToday("liste", NowMs()), 2);
 }
 
 // The revision's plan and the progress window's figures, read straight from
@@ -345,6 +366,10 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     }
     db->RecordAnswer(Answer("liste", "ancien", kAskSecond, false, now - 5 * 86400000LL));
     db->RecordAnswer(Answer("liste", "vieux", kAskFirst, false, now - 9 * 86400000LL));
+    // Words answered this morning: some of them have their other direction
+    // due, others are new ones begun today.
+    for (int i : {0, 3, 5, 44, 45})
+        db->RecordAnswer(Answer("liste", keys[i], kAskFirst, true, now - 3600000LL));
     const std::vector<Card> cards = db->Cards("liste");
     struct Case {
         int allowance, max;
@@ -374,7 +399,7 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
                                       DueForecast(cards, keys, kAskFirst, now)}));
     EXPECT_EQ(progress.second.entries, 60);
     EXPECT_EQ(progress.second.fresh, 20);
-    EXPECT_EQ(progress.first.fresh, 30);
+    EXPECT_EQ(progress.first.fresh, 27);  // three of this morning's words are new in that direction
 
     // Each card beside each entry of its key, mot3 twice; none for the keys not listed.
     std::vector<PlacedCard> expected;
@@ -411,6 +436,10 @@ TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
     EXPECT_EQ(cards.find("SCAN"), std::string::npos) << cards;
     const std::string reviews = plan("SELECT * FROM reviews WHERE list = 'liste' ORDER BY time_ms, id");
     EXPECT_EQ(reviews.find("SCAN"), std::string::npos) << reviews;
+    // The words answered today, at each revision's start: a range of the list's answers.
+    const std::string today = plan(memdb::sql::kSelectAnsweredSince);
+    EXPECT_NE(today.find("INDEX reviews_of_list (list=? AND time_ms>?)"), std::string::npos)
+        << today;
 }
 
 // The progress window's answer counts, read from the index, against the

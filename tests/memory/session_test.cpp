@@ -11,6 +11,9 @@
 #include "Stats.h"
 #include "Zone.h"
 
+// Printed where a comparison fails.
+inline void PrintTo(const Question& q, std::ostream* out) { *out << q.key << '/' << q.direction; }
+
 namespace {
 
 class Sessions : public ::testing::Test {
@@ -35,41 +38,56 @@ protected:
     const std::vector<std::string> keys = {"a", "b", "c", "d"};
 };
 
-TEST_F(Sessions, DueCardsComeFirstByLowestRecallThenNewOnesInListOrder) {
+// Due cards by lowest recall, then the other direction of words begun on an
+// earlier day, then new words on their second term; one direction of a word a day.
+TEST_F(Sessions, DueCardsFirstThenBegunWordsThenNewWordsOneDirectionOfAWordADay) {
+    const std::int64_t thisMorning = LocalMs(2026, 12, 17, 9, 0);
+    const std::vector<std::string> words = {"a", "b", "c", "d", "e", "f", "g", "h"};
     const std::vector<Card> cards = {
-        // Due since yesterday, well learnt: recall still high.
+        // Both directions due at the same recall: the second term is asked,
+        // the first waits for tomorrow.
         MakeCard("a", kAskSecond, 30, LocalMs(2026, 11, 20), LocalMs(2026, 12, 16)),
-        // Due, weak: recall low.
-        MakeCard("b", kAskFirst, 0.5, LocalMs(2026, 12, 10), LocalMs(2026, 12, 11)),
-        // Due at the same recall as a's: list order, then the second term first.
-        MakeCard("c", kAskFirst, 30, LocalMs(2026, 11, 20), LocalMs(2026, 12, 16)),
         MakeCard("a", kAskFirst, 30, LocalMs(2026, 11, 20), LocalMs(2026, 12, 16)),
-        // Not due until tomorrow.
+        // Due, weak: recall lowest, asked first.
+        MakeCard("b", kAskFirst, 0.5, LocalMs(2026, 12, 10), LocalMs(2026, 12, 11)),
+        // Due at a's recall: after it in list order; its other card is not due.
+        MakeCard("c", kAskFirst, 30, LocalMs(2026, 11, 20), LocalMs(2026, 12, 16)),
         MakeCard("c", kAskSecond, 3, LocalMs(2026, 12, 16), LocalMs(2026, 12, 18)),
+        // Begun on an earlier day: its first term is asked, outside the allowance.
+        MakeCard("e", kAskSecond, 5, LocalMs(2026, 12, 15), LocalMs(2026, 12, 20)),
+        // Begun this morning: its first term waits for tomorrow.
+        MakeCard("f", kAskSecond, 2, thisMorning, LocalMs(2026, 12, 19)),
+        // Due, but its other direction was answered this morning.
+        MakeCard("g", kAskFirst, 1, LocalMs(2026, 12, 12), LocalMs(2026, 12, 13)),
+        MakeCard("g", kAskSecond, 2, thisMorning, LocalMs(2026, 12, 19)),
         // No longer in the list.
         MakeCard("gone", kAskSecond, 0.1, LocalMs(2026, 12, 1), LocalMs(2026, 12, 2)),
     };
     using Q = std::vector<Question>;
-    const Q due = {{"b", 1}, {"a", 2}, {"a", 1}, {"c", 1}};
-    const Q news = {{"b", 2}, {"d", 2}, {"d", 1}};
+    const Q all = {{"b", 1}, {"a", 2}, {"c", 1}, {"e", 1}, {"d", 2}, {"h", 2}};
     struct Case {
-        int allowance, max;
+        int newWords, max;
         Q expected;
     };
-    for (const Case& c : {Case{3, 20, Q{due[0], due[1], due[2], due[3], news[0], news[1], news[2]}},
-                          Case{1, 20, Q{due[0], due[1], due[2], due[3], news[0]}},
-                          Case{0, 20, due},
-                          Case{5, 2, Q{due[0], due[1]}},
-                          Case{2, 5, Q{due[0], due[1], due[2], due[3], news[0]}},
-                          Case{5, 0, Q{}}}) {
-        EXPECT_EQ(PlanSession(keys, cards, c.allowance, c.max, now), c.expected)
-            << "allowance " << c.allowance << ", at most " << c.max;
+    for (const Case& c :
+         {Case{2, 20, all}, Case{5, 20, all}, Case{1, 20, Q(all.begin(), all.end() - 1)},
+          Case{0, 20, Q(all.begin(), all.begin() + 4)}, Case{5, 2, Q(all.begin(), all.begin() + 2)},
+          Case{5, 4, Q(all.begin(), all.begin() + 4)}, Case{5, 0, Q{}}}) {
+        EXPECT_EQ(PlanSession(words, cards, c.newWords, c.max, now), c.expected)
+            << c.newWords << " new words, at most " << c.max;
     }
-    // An empty history: new cards only, a repeated key asked once.
-    EXPECT_EQ(PlanSession({"x", "y", "x"}, {}, 10, 10, now), (Q{{"x", 2}, {"x", 1}, {"y", 2}, {"y", 1}}));
+    // The next day, with nothing answered since midnight: f's first term
+    // comes, and still one direction of a.
+    const Q tomorrow = PlanSession(words, cards, 0, 20, LocalMs(2026, 12, 18, 9, 0));
+    EXPECT_NE(std::find(tomorrow.begin(), tomorrow.end(), Question{"f", 1}), tomorrow.end());
+    EXPECT_EQ(std::count_if(tomorrow.begin(), tomorrow.end(),
+                            [](const Question& q) { return q.key == "a"; }),
+              1);
+    // An empty history: new words only, on their second term, a repeated key once.
+    EXPECT_EQ(PlanSession({"x", "y", "x"}, {}, 10, 10, now), (Q{{"x", 2}, {"y", 2}}));
 }
 
-TEST_F(Sessions, NewAllowanceCountsWhatWasIntroducedToday) {
+TEST_F(Sessions, NewAllowanceCountsTheWordsIntroducedToday) {
     EXPECT_EQ(NewAllowanceLeft(20, 0), 20);
     EXPECT_EQ(NewAllowanceLeft(20, 15), 5);
     EXPECT_EQ(NewAllowanceLeft(20, 25), 0);
@@ -141,11 +159,14 @@ TEST_F(Sessions, AnOverruledWrongAnswerIsNotAskedAgain) {
     EXPECT_EQ(session.Total(), 5);
 }
 
-TEST_F(Sessions, NextReviewIsTheFirstDayWithDueCards) {
+// The first day with due cards, and how many words have one that day.
+TEST_F(Sessions, NextReviewIsTheFirstDayWithDueCardsCountedInWords) {
+    const std::int64_t before = LocalMs(2026, 12, 15, 9, 0);
     std::vector<Card> cards = {
-        MakeCard("a", kAskSecond, 5, now, LocalMs(2026, 12, 20)),
-        MakeCard("b", kAskFirst, 5, now, LocalMs(2026, 12, 20)),
-        MakeCard("c", kAskSecond, 9, now, LocalMs(2026, 12, 23)),
+        MakeCard("a", kAskSecond, 5, before, LocalMs(2026, 12, 20)),
+        MakeCard("a", kAskFirst, 5, before, LocalMs(2026, 12, 20)),  // the same word
+        MakeCard("b", kAskFirst, 5, before, LocalMs(2026, 12, 20)),
+        MakeCard("c", kAskSecond, 9, before, LocalMs(2026, 12, 23)),
         MakeCard("gone", kAskSecond, 1, now, LocalMs(2026, 12, 18)),
     };
     auto next = NextReview(cards, keys, now);
@@ -153,12 +174,25 @@ TEST_F(Sessions, NextReviewIsTheFirstDayWithDueCards) {
     EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 20));
     EXPECT_EQ(next->count, 2);
     EXPECT_EQ(FrenchDate(next->date_ms), "20/12/2026");
-    // Cards left due by a session cut at its length: the next review is today.
+    // A card left due by a session cut at its length: the next review is
+    // today, unless its word was answered today, and then it is tomorrow.
     cards.push_back(MakeCard("d", kAskSecond, 1, LocalMs(2026, 12, 1), LocalMs(2026, 12, 2)));
     next = NextReview(cards, keys, now);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 17));
     EXPECT_EQ(next->count, 1);
+    cards.push_back(
+        MakeCard("d", kAskFirst, 1, LocalMs(2026, 12, 17, 8, 0), LocalMs(2026, 12, 19)));
+    next = NextReview(cards, keys, now);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 18));
+    EXPECT_EQ(next->count, 1);
+    // A word begun today in one direction is asked in the other tomorrow.
+    cards.push_back(MakeCard("e", kAskSecond, 3, LocalMs(2026, 12, 17, 9, 0), LocalMs(2026, 12, 20)));
+    next = NextReview(cards, {"a", "b", "c", "d", "e"}, now);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->date_ms, LocalMs(2026, 12, 18));
+    EXPECT_EQ(next->count, 2) << "d and e";
     EXPECT_FALSE(NextReview({}, keys, now));
     EXPECT_EQ(FrenchDate(LocalMs(2027, 1, 5, 23, 59)), "05/01/2027");
 }

@@ -95,19 +95,24 @@ TEST_F(EntryTest, ChangedLabelsReplaceTheLabelsRecord) {
     EXPECT_TRUE(MessageTexts().empty());
     EXPECT_EQ(std::string(Form1->LabelsRecord->Term1()), "Anglais");
     EXPECT_EQ(Form1->CurrentList->Count(), 1);
-    EXPECT_EQ(Form1->Label3.Caption(), "Mot (Français) :") << "captions follow from the next start";
+    EXPECT_EQ(Form1->Label3.Caption(), "Mot (Anglais) :") << "the captions follow at once";
+    EXPECT_EQ(Form1->Label4.Caption(), "Mot (Autre langue....) :");
 
     // A, then B, then A again: each press replaces the record.
     TypeInto(Form1->Edit1, "Français");
     Enter("chien", "dog");
     EXPECT_EQ(std::string(Form1->LabelsRecord->Term1()), "Français");
+    EXPECT_EQ(Form1->Label3.Caption(), "Mot (Français) :");
     EXPECT_NE(Form1->LabelsRecord, first);
     EXPECT_EQ(Form1->InfoStore->Count(), 1);
     Shutdown();
     EXPECT_EQ(ReadStore("info.vqz"), (std::vector<Record>{{"info1251616112", "Français", "Autre langue....", "", ""}}));
 
-    // Labels typed but never stored are lost; the stored ones come back.
+    // Labels typed but never stored are lost; the stored ones come back,
+    // with the captions the last press showed.
     Start();
+    EXPECT_EQ(Form1->Label3.Caption(), "Mot (Français) :");
+    EXPECT_EQ(Form1->Label4.Caption(), "Mot (Autre langue....) :");
     TypeInto(Form1->Edit1, "Espagnol");
     Shutdown();
     Start();

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -116,6 +117,28 @@ std::ostream& operator<<(std::ostream& out, const LearningTest::Asked& a) {
     return out << a.key << '/' << a.direction << (a.correct ? "+" : "-");
 }
 
+// A revision's texts count words, answers and right answers; 0 and 1 take
+// the singular.
+TEST(RevisionTexts, CountsAgreeAsFrenchHasThem) {
+    struct Case {
+        int answers, right;
+        const char* end;
+    };
+    for (const Case& c : {Case{1, 1, "Révision terminée : 1 réponse, 1 bonne."},
+                          Case{2, 1, "Révision terminée : 2 réponses, 1 bonne."},
+                          Case{1, 0, "Révision terminée : 1 réponse, 0 bonne."},
+                          Case{21, 19, "Révision terminée : 21 réponses, 19 bonnes."}}) {
+        EXPECT_EQ(RevisionEndText(c.answers, c.right), c.end);
+    }
+    const std::int64_t noon = At(1, 12);  // 18/12/2026 in every time zone of Europe
+    for (const auto& [words, text] :
+         {std::pair{1, " Prochaine révision : 18/12/2026 (1 mot)"},
+          std::pair{2, " Prochaine révision : 18/12/2026 (2 mots)"},
+          std::pair{120, " Prochaine révision : 18/12/2026 (120 mots)"}}) {
+        EXPECT_EQ(NextDueText({noon, words}), text);
+    }
+}
+
 TEST_F(LearningTest, EveryQuizAnswerIsRecordedWithItsDirectionAndTime) {
     WriteStore("Base.vqz", {Pair("chat", "cat")});
     Start();
@@ -145,14 +168,15 @@ TEST_F(LearningTest, EveryQuizAnswerIsRecordedWithItsDirectionAndTime) {
                                    Answer(now, "Base", "chat", kAskFirst, true, 2000, kModeQuizFirst)}));
 }
 
-// Two cards answered ten days ago, the first one wrong: both are due, the
-// first is the less likely recalled; four new cards a day.
+// Two words answered ten days ago, the first one wrong on its second term,
+// the other right on its first: both are due, the first is the less likely
+// recalled; four new words a day, of which the list has three left.
 TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
     WriteList(5);
     {
         const auto db = OpenDb();
         db->RecordAnswer(Answer(At(0, 9), "Base", "a0", kAskSecond, false, 900, kModeQuizSecond));
-        db->RecordAnswer(Answer(At(0, 9), "Base", "a1", kAskSecond, true, 900, kModeQuizSecond));
+        db->RecordAnswer(Answer(At(0, 9), "Base", "a1", kAskFirst, true, 900, kModeQuizFirst));
         db->SetNewPerDay("Base", 4);
     }
     now = At(10, 18);
@@ -175,14 +199,16 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
         std::string answerShown;            // the answer field after the verdict
         std::string comment;                // Edit5 after the verdict
     };
+    // The due words in one direction each; the new ones on their second term.
     const Step steps[] = {
-        {"a0", "", "b9", "Révision : 1 sur 7", "Reponses Bonnes 0 , Fausses : 1", "b0(et non : b9)", "c0"},
-        {"a1", "", "b1", "Révision : 2 sur 7", "Reponses Bonnes 1 , Fausses : 1", "b1", "c1"},
-        {"", "b0", "a0", "Révision : 3 sur 7", "Réponses Bonnes 2 , Fausses : 1", "a0", "c0"},
-        {"", "b1", "a1", "Révision : 4 sur 7", "Réponses Bonnes 3 , Fausses : 1", "a1", "c1"},
-        {"a0", "", " b0 ", "Révision : 5 sur 7", "Reponses Bonnes 4 , Fausses : 1", " b0 ", "c0"},  // back after three
-        {"a2", "", "b2", "Révision : 6 sur 7", "Reponses Bonnes 5 , Fausses : 1", "b2", "c2"},
-        {"", "b2", "a2", "Révision : 7 sur 7", "Réponses Bonnes 6 , Fausses : 1", "a2", "c2"},
+        {"a0", "", "b9", "Révision : 1 sur 6", "Reponses Bonnes 0 , Fausses : 1", "b0(et non : b9)",
+         "c0"},
+        {"", "b1", "a1", "Révision : 2 sur 6", "Réponses Bonnes 1 , Fausses : 1", "a1", "c1"},
+        {"a2", "", "b2", "Révision : 3 sur 6", "Reponses Bonnes 2 , Fausses : 1", "b2", "c2"},
+        {"a3", "", "b3", "Révision : 4 sur 6", "Reponses Bonnes 3 , Fausses : 1", "b3", "c3"},
+        {"a0", "", " b0 ", "Révision : 5 sur 6", "Reponses Bonnes 4 , Fausses : 1", " b0 ",
+         "c0"},  // back after three
+        {"a4", "", "b4", "Révision : 6 sur 6", "Reponses Bonnes 5 , Fausses : 1", "b4", "c4"},
     };
     int ordinal = 0;
     for (const Step& s : steps) {
@@ -193,7 +219,8 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
         // The comment shows with the question when the first term is asked, as in the quiz.
         EXPECT_EQ(f.Edit5.Text(), s.question3.empty() ? s.comment : "");
         EXPECT_EQ(f.Label8.Caption().rfind("Réponses Bonnes ", 0), 0u);
-        EXPECT_EQ(f.Label5.Caption(), "Révision : " + std::to_string(ordinal) + " sur " + (ordinal == 1 ? "6" : "7"));
+        EXPECT_EQ(f.Label5.Caption(),
+                  "Révision : " + std::to_string(ordinal) + " sur " + (ordinal == 1 ? "5" : "6"));
         now += 3000;
         Type(QString::fromStdString(s.typed));
         TEdit& answer = s.question3.empty() ? f.Edit3 : f.Edit4;
@@ -212,26 +239,32 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
                                                         "Export disponible uniquement en mode lecture ou enregistrement"}));
 
     const std::vector<Review> reviews = OpenDb()->Reviews("Base");
-    EXPECT_EQ(AskedIn(reviews, kModeRevision),
-              (std::vector<Asked>{{"a0", 2, false}, {"a1", 2, true}, {"a0", 1, true}, {"a1", 1, true},
-                                  {"a0", 2, true}, {"a2", 2, true}, {"a2", 1, true}}));
+    EXPECT_EQ(AskedIn(reviews, kModeRevision), (std::vector<Asked>{{"a0", 2, false},
+                                                                   {"a1", 1, true},
+                                                                   {"a2", 2, true},
+                                                                   {"a3", 2, true},
+                                                                   {"a0", 2, true},
+                                                                   {"a4", 2, true}}));
     for (const Review& r : reviews) {
         if (r.mode == kModeRevision) {
             EXPECT_EQ(r.duration_ms, 3000) << r;
         }
     }
 
-    // The end, with the first day on which cards come due again.
+    // The end, with the first day on which words come due again: tomorrow,
+    // for each of the five words answered today, in its other direction.
     const auto cards = OpenDb()->Cards("Base");
     const std::optional<NextDue> next = NextReview(cards, {"a0", "a1", "a2", "a3", "a4"}, now);
     ASSERT_TRUE(next);
-    EXPECT_GT(next->date_ms, now) << "nothing is left due today";
-    const std::string nextText =
-        "Prochaine révision : " + FrenchDate(next->date_ms) + " (" + std::to_string(next->count) + " mots)";
+    EXPECT_EQ(next->date_ms, At(11, 0));
+    const std::string nextText = "Prochaine révision : " + FrenchDate(next->date_ms) + " (5 mots)";
     Next();
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Révision terminée : 7 réponses, 6 bonnes. " + nextText});
-    EXPECT_EQ(f.Label8.Caption(), "Réponses Bonnes 6 , Fausses : 1") << "the session's score until the next press";
-    // Today's four new words are taken, and nothing is due.
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Révision terminée : 6 réponses, 5 bonnes. " + nextText});
+    EXPECT_EQ(f.Label8.Caption(), "Réponses Bonnes 5 , Fausses : 1")
+        << "the session's score until the next press";
+    // The list's new words are taken, and every word answered today waits
+    // for tomorrow in its other direction.
     Next();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Rien à réviser pour l'instant. " + nextText});
     EXPECT_EQ(f.Mode, ModeRevision);
@@ -241,6 +274,110 @@ TEST_F(LearningTest, ARevisionAsksWhatIsDueFirstAndAsksAWrongAnswerAgain) {
     ASSERT_TRUE(f.CurrentList);
     EXPECT_EQ(f.CurrentList->Count(), 5);
     EXPECT_TRUE(f.ComboBox1.Enabled());
+}
+
+// "Nouveaux mots par jour" counts words: a new word is asked on its second
+// term, its first comes from the next day on, outside that day's allowance.
+TEST_F(LearningTest, NewWordsComeInWordsAndTheirFirstTermTheNextDay) {
+    WriteList(3);
+    OpenDb()->SetNewPerDay("Base", 1);
+    now = At(0, 23);
+    Start();
+    TForm1& f = *Form1;
+    Press(Qt::Key_F10);
+    Next();
+    EXPECT_EQ(f.Label5.Caption(), "Révision : 1 sur 1");
+    EXPECT_EQ(f.Edit3.Text(), "a0");
+    Type("b0");
+    Next();
+    const std::optional<NextDue> next =
+        NextReview(f.Memory->Cards("Base"), {"a0", "a1", "a2"}, now);
+    ASSERT_TRUE(next);
+    const std::string nextText = "Prochaine révision : " + FrenchDate(next->date_ms) + " (1 mot)";
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Révision terminée : 1 réponse, 1 bonne. " + nextText});
+    Next();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Rien à réviser pour l'instant. " + nextText});
+    // "Progrès..." counts as the revision does: none left today, one tomorrow.
+    std::vector<std::string> left;
+    onDialog = [&](TForm& form) {
+        auto& p = static_cast<TForm6&>(form);
+        left.push_back(p.Label3.Caption());
+        Click(p.Button1);
+    };
+    Choose(f.Progres1);
+
+    // Past midnight: a0 on its first term, then the day's new word.
+    now = At(1, 0) + 10 * 60 * 1000;
+    Choose(f.Progres1);
+    EXPECT_EQ(left, (std::vector<std::string>{"Nouveaux mots encore possibles aujourd'hui : 0",
+                                              "Nouveaux mots encore possibles aujourd'hui : 1"}));
+    Next();
+    EXPECT_EQ(f.Label5.Caption(), "Révision : 1 sur 2");
+    EXPECT_EQ(f.Edit4.Text(), "b0");
+    Type("a0");
+    Next();
+    EXPECT_EQ(f.Edit3.Text(), "a1");
+    Type("b1");
+    Next();
+    EXPECT_EQ(AskedIn(f.Memory->Reviews("Base"), kModeRevision),
+              (std::vector<Asked>{{"a0", 2, true}, {"a0", 1, true}, {"a1", 2, true}}));
+}
+
+// Return in the answer field judges the answer, then brings the next
+// question, and the keyboard stays in the answer field: in a quiz, and in a
+// revision whose answer field moves with the direction asked.
+TEST_F(LearningTest, QuizzesAndRevisionsAreAnsweredWithTheKeyboardAlone) {
+    WriteList(3);
+    OpenDb()->RecordAnswer(Answer(At(0, 9), "Base", "a0", kAskSecond, true, 900, kModeQuizSecond));
+    now = At(1, 9);
+    Start();
+    TForm1& f = *Form1;
+    const auto returnKey = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto type = [](const std::string& text) {
+        TypeText(QApplication::focusWidget(), QString::fromStdString(text));
+    };
+
+    // a0 on its first term (typed in Edit3), then the new a1 on its second.
+    Press(Qt::Key_F10);
+    ASSERT_EQ(f.Mode, ModeRevision);
+    QTest::mouseClick(f.Edit4.Handle(), Qt::LeftButton);
+    const struct {
+        const char* shown;
+        TEdit& answer;
+        const char* typed;
+    } steps[] = {{"b0", f.Edit3, "a0"}, {"a1", f.Edit4, "b1"}};
+    for (const auto& step : steps) {
+        returnKey();
+        TEdit& question = &step.answer == &f.Edit3 ? f.Edit4 : f.Edit3;
+        EXPECT_EQ(question.Text(), step.shown);
+        ASSERT_EQ(QApplication::focusWidget(), step.answer.Handle()) << step.shown;
+        type(step.typed);
+        returnKey();
+        EXPECT_EQ(step.answer.Color(), clGreen) << step.shown;
+        EXPECT_EQ(QApplication::focusWidget(), step.answer.Handle());
+    }
+    // A quiz on the second term.
+    Press(Qt::Key_F8);
+    QTest::mouseClick(f.Edit4.Handle(), Qt::LeftButton);
+    for (int question = 1; question <= 2; ++question) {
+        returnKey();
+        ASSERT_TRUE(f.ShownRecord);
+        EXPECT_EQ(f.Label5.Caption(),
+                  "Nbre enregistrements : " + std::to_string(question) + " sur 3");
+        EXPECT_EQ(f.Edit4.Text(), "");
+        ASSERT_EQ(QApplication::focusWidget(), f.Edit4.Handle());
+        type(std::string(f.ShownRecord->Term2()));
+        returnKey();
+        EXPECT_EQ(f.Edit4.Color(), clGreen);
+        EXPECT_EQ(QApplication::focusWidget(), f.Edit4.Handle());
+    }
+
+    const std::vector<Review> reviews = OpenDb()->Reviews("Base");
+    EXPECT_EQ(AskedIn(reviews, kModeRevision),
+              (std::vector<Asked>{{"a0", kAskFirst, true}, {"a1", kAskSecond, true}}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(LearningTest, WithNothingToReviseTheModeDoesNotChange) {
@@ -255,8 +392,9 @@ TEST_F(LearningTest, WithNothingToReviseTheModeDoesNotChange) {
     Press(Qt::Key_F10);
     const std::optional<NextDue> next = NextReview(f.Memory->Cards("Base"), {"a0", "a1", "a2"}, now);
     ASSERT_TRUE(next);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Rien à réviser pour l'instant. Prochaine révision : " +
-                                                       FrenchDate(next->date_ms) + " (1 mots)"});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Rien à réviser pour l'instant. Prochaine révision : " +
+                                       FrenchDate(next->date_ms) + " (1 mot)"});
     EXPECT_EQ(f.Mode, ModeEntry);
     EXPECT_TRUE(f.Revision1.Checked());
     EXPECT_FALSE(f.Button1.Visible());
@@ -371,7 +509,12 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
 
         // The setting, shown here and set in the revision's settings.
         EXPECT_EQ(p.Label2.Caption(), "Nouveaux mots par jour : 20");
-        Click(p.Button1);
+        EXPECT_EQ(p.Label3.Caption(), "Nouveaux mots encore possibles aujourd'hui : 20");
+        // Échap closes it, as "Fermer" does.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == p.Handle()->windowHandle(); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(p.Handle()->isVisible());
     };
     Choose(f.Progres1);
     EXPECT_TRUE(shown);

@@ -271,24 +271,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     Click(f.Button2);
     Check(f, "Lecture", 435, 416);
 
-    // A wrong answer, in red beside the right one.
-    Press(Qt::Key_F8);
-    Click(f.Button2);
-    TypeInto(f.Edit4, QStringLiteral("the cot"));
-    Click(f.Button2);
-    ASSERT_EQ(f.Edit4.Color(), clRed);
-    Check(f, "Interrogation sur 2ième mot (faux)", 435, 416);
-
-    // A right answer, in green.
-    Press(Qt::Key_F9);
-    Click(f.Button2);
-    ASSERT_TRUE(f.ShownRecord);
-    TypeInto(f.Edit3, QString::fromStdString(std::string(f.ShownRecord->Term1())));
-    Click(f.Button2);
-    ASSERT_EQ(f.Edit3.Color(), clGreen);
-    Check(f, "Interrogation sur 1ier mot (juste)", 435, 416);
-
-    // A revision, with a wrong answer.
+    // A revision, with a wrong answer; before the quizzes, which answer
+    // both words today, so that the revision has a new word to ask.
     Press(Qt::Key_F10);
     ASSERT_EQ(f.Mode, ModeRevision);
     Click(f.Button2);
@@ -307,6 +291,23 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
     Click(f.Button2);
     ASSERT_EQ(blank.Color(), clAmber);
     Check(f, "Révision (presque)", 435, 416);
+
+    // A wrong answer, in red beside the right one.
+    Press(Qt::Key_F8);
+    Click(f.Button2);
+    TypeInto(f.Edit4, QStringLiteral("the cot"));
+    Click(f.Button2);
+    ASSERT_EQ(f.Edit4.Color(), clRed);
+    Check(f, "Interrogation sur 2ième mot (faux)", 435, 416);
+
+    // A right answer, in green.
+    Press(Qt::Key_F9);
+    Click(f.Button2);
+    ASSERT_TRUE(f.ShownRecord);
+    TypeInto(f.Edit3, QString::fromStdString(std::string(f.ShownRecord->Term1())));
+    Click(f.Button2);
+    ASSERT_EQ(f.Edit3.Color(), clGreen);
+    Check(f, "Interrogation sur 1ier mot (juste)", 435, 416);
 
     Press(Qt::Key_F6);
     onDialog = [this, &f](TForm& form) {

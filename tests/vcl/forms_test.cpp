@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -23,6 +27,26 @@ TEST_F(FormsTest, MessageBoxesAreModalCaptionedWithTheTitleWithOneOkButton) {
     EXPECT_EQ(boxes[0].Buttons, std::vector<std::string>{"OK"});
     EXPECT_TRUE(boxes[0].Modal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is gone once answered";
+}
+
+// Qt's own dialogs, as the open and save dialogs show them, speak French
+// once the application has started; their buttons too.
+TEST(QtOwnTexts, TheFileDialogAndStandardButtonsSpeakFrench) {
+    QFileDialog dialog(nullptr, QStringLiteral("Importer une liste"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList buttons, labels;
+    for (const QPushButton* b : dialog.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>())
+        buttons << b->text();
+    for (const QLabel* l : dialog.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("&Ouvrir"))) << buttons.join('|').toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Annuler"))) << buttons.join('|').toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Voir dans :"))) << labels.join('|').toStdString();
+
+    QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Close);
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Oui"));
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text(), QStringLiteral("&Non"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Close)->text(), QStringLiteral("Fermer"));
 }
 
 TEST_F(FormsTest, ErrorBoxAddsAFullStopAfterALastCharacterThatSortsAfterIt) {
