@@ -62,11 +62,14 @@ double FirstChunk(const std::string& voice) {
 
 }  // namespace
 
-// Every write of the speaker comes here first: the moment the first samples
-// are handed over is taken, then they go on to libpulse-simple.
+// Every write of the speaker comes here first (the program exports it, so it
+// stands before libpulse-simple's for the speech plugin): the moment the
+// first samples are handed over is taken, then they go on to libpulse-simple,
+// which the plugin has loaded by then.
 extern "C" int pa_simple_write(pa_simple* s, const void* data, size_t bytes, int* error) {
     using Write = int (*)(pa_simple*, const void*, size_t, int*);
-    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "pa_simple_write"));
+    static const auto real = reinterpret_cast<Write>(
+        dlsym(dlopen("libpulse-simple.so.0", RTLD_LAZY | RTLD_NOLOAD), "pa_simple_write"));
     Clock::rep none = 0;
     firstWrite.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     return real(s, data, bytes, error);

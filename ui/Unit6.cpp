@@ -112,8 +112,13 @@ TForm6::TForm6(TComponent* Owner)
     DoCreate();
 }
 
-void TForm6::ShowProgress(TMemoryDb& db, const std::string& list,
-                          const std::vector<std::string>& keys) {
+void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys) {
+    // Without its charts the window still shows the counts, which nothing
+    // else shows: one box, then the window as it can be.
+    if (const std::string missing = LoadCharts(); !missing.empty() && !chartsMissingTold_) {
+        chartsMissingTold_ = true;
+        ShowMessage("Aucun graphique disponible : " + missing);
+    }
     const std::int64_t now = NowMs();
     const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
     const std::int64_t today = LocalDayNumber(now);
