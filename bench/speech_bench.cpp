@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Figures.h"
 #include "SoundServer.h"
 #include "speech/Engine.h"
 #include "speech/Voices.h"
@@ -119,11 +120,12 @@ int main(int argc, char** argv) {
         "%.1f ms)\n",
         press, kRounds, cold);
     std::printf("libespeak-ng's first chunk of \"%s\": %.2f ms\n", kWord, chunk);
-    std::printf("ratio %.2f (limit %.1f): %s\n", ratio, kLimit, ratio <= kLimit ? "met" : "MISSED");
+    const bool met =
+        Figure("F11 to first samples / espeak-ng's first chunk", ratio, TAim::AtMost, kLimit);
 
     Application->Terminate();
     Application->Run();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);
-    return ratio <= kLimit ? 0 : 1;
+    return met ? 0 : 1;
 }
