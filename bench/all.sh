@@ -81,6 +81,6 @@ awk -F'\t' '
         printf "%-15s %-48s %10s %12s %6s  %s\n", $1, $2, measured, target, $8, $7
         if ($7 == "met") met++; else if ($7 == "MISSED") missed++; else other++
     }
-    END { printf "\n%d figures met, %d missed; %d benchmarks without figures\n", met, missed, other }
+    END { printf "\n%d figures met, %d missed; benchmarks without figures: %d\n", met, missed, other }
 ' "$ROWS"
 ! grep -qP '\t(MISSED|failed|not built)' "$ROWS"
