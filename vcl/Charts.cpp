@@ -26,7 +26,8 @@ namespace {
 
 struct TLoadedCharts {
     const vcl::TChartsPluginTable* table = nullptr;
-    std::string reason;  // why there is none
+    std::string reason;           // why there is none
+    QLibrary* library = nullptr;  // never unloaded: its charts may live until the end
 };
 
 // Beside the program (a build tree), else in the installed layout's folder
@@ -47,7 +48,7 @@ TLoadedCharts Load() {
         return {nullptr, "le module « " + file.toStdString() + " » n'est ni dans " +
                              folder.toStdString() + " ni dans " + installed.toStdString()};
     }
-    auto* library = new QLibrary(path);  // never unloaded: its charts may live until the end
+    auto* library = new QLibrary(path);
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
     if (!library->load()) {
         // Qt's message wraps the system's, and both name the file: "Cannot
@@ -60,16 +61,19 @@ TLoadedCharts Load() {
             if (why.startsWith(u'(') && why.endsWith(u')')) why = why.mid(1, why.size() - 2);
             if (why.startsWith(path + QStringLiteral(": "))) why = why.mid(path.size() + 2);
         }
-        return {nullptr, "le module " + path.toStdString() + " ne peut être chargé (" +
-                             why.toStdString() + ")"};
+        return {
+            nullptr,
+            "le module " + path.toStdString() + " ne peut être chargé (" + why.toStdString() + ")",
+            library};
     }
     const auto entry =
         reinterpret_cast<vcl::TChartsPluginEntry>(library->resolve(vcl::kChartsPluginEntry));
     const vcl::TChartsPluginTable* table = entry != nullptr ? entry() : nullptr;
     if (table == nullptr || table->version != vcl::kChartsPluginVersion) {
-        return {nullptr, "le module " + path.toStdString() + " n'est pas celui de ce programme"};
+        return {nullptr, "le module " + path.toStdString() + " n'est pas celui de ce programme",
+                library};
     }
-    return {table, {}};
+    return {table, {}, library};
 }
 
 const TLoadedCharts& Loaded() {
