@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -369,16 +370,16 @@ std::vector<Review> TMemoryDb::Reviews(const std::string& list) {
     });
 }
 
-std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
-                                                 int days) {
+std::vector<DayAnswers> TMemoryDb::Impl::CountAnswers(const std::string& list, int direction, std::int64_t now_ms,
+                                                      int days) {
     std::vector<DayAnswers> history;
     if (days <= 0) return history;
     const std::int64_t today = LocalDayNumber(now_ms);
     const std::int64_t first = today - days + 1;
     history.reserve(static_cast<std::size_t>(days));
     for (std::int64_t day = first; day <= today; ++day) history.push_back({LocalMidnightMs(day), 0, 0});
-    return impl_->Read([&] {
-        Statement& s = impl_->countAnswersBetween;
+    return Read([&] {
+        Statement& s = countAnswersBetween;
         auto count = [&](std::int64_t from, std::int64_t to, std::int64_t day) {
             if (day < first || day > today || from >= to) return;
             s.Use().Bind(1, list).Bind(2, from).Bind(3, to).Bind(4, direction);
@@ -408,6 +409,32 @@ std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int di
         }
         return history;
     });
+}
+
+std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
+                                                 int days) {
+    return impl_->CountAnswers(list, direction, now_ms, days);
+}
+
+TMemoryDb::Overview TMemoryDb::ListOverview(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                                            std::int64_t now_ms, int days, int historyDays) {
+    Impl* const reader = impl_->Reader();
+    if (reader == nullptr)
+        return {Progress(list, keysInListOrder, now_ms, days), AnswerHistory(list, kBothDirections, now_ms, historyDays)};
+    // The two connections read the same committed file; nothing writes
+    // meanwhile, since the writer is this thread.
+    std::future<std::vector<DayAnswers>> history = std::async(std::launch::async, [&] {
+        return reader->CountAnswers(list, kBothDirections, now_ms, historyDays);
+    });
+    Overview overview;
+    try {
+        overview.progress = Progress(list, keysInListOrder, now_ms, days);
+    } catch (...) {
+        history.wait();
+        throw;
+    }
+    overview.history = history.get();
+    return overview;
 }
 
 int TMemoryDb::NewPerDay(const std::string& list) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "MemoryDb.h"
 #include "Statement.h"
@@ -72,6 +73,14 @@ struct TMemoryDb::Impl {
 
     // For showing what the file holds where it cannot be written.
     static std::unique_ptr<Impl> OpenReadOnly(const std::string& path);
+    // A second connection to the same file that counts answers
+    // (countAnswersBetween), made at its first need; none where it cannot be.
+    Impl* Reader();
+    std::unique_ptr<Impl> reader;  // last: closed before this connection
+    bool readerTried = false;
+
+    // AnswerHistory on this connection, which may be the reader.
+    std::vector<DayAnswers> CountAnswers(const std::string& list, int direction, std::int64_t now_ms, int days);
 
     std::optional<Card> LoadCard(const std::string& list, const std::string& key, int direction);
     void StoreCard(const Card& c);

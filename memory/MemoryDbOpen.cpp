@@ -163,6 +163,26 @@ void TMemoryDb::Impl::Prepare() {
     selectLists = Statement(db, sql::kSelectLists);
 }
 
+TMemoryDb::Impl* TMemoryDb::Impl::Reader() {
+    if (readerTried) return reader.get();
+    readerTried = true;
+    const char* const path = sqlite3_db_filename(db, "main");
+    if (path == nullptr || *path == '\0') return nullptr;
+    auto opened = std::make_unique<Impl>();
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path, &opened->db, flags, nullptr) != SQLITE_OK) return nullptr;
+    sqlite3_extended_result_codes(opened->db, 1);
+    sqlite3_busy_timeout(opened->db, 5000);
+    opened->readOnly = true;  // it only reads
+    try {
+        opened->countAnswersBetween = Statement(opened->db, sql::kCountAnswersBetween);
+    } catch (const SqlFailure&) {
+        return nullptr;
+    }
+    reader = std::move(opened);
+    return reader.get();
+}
+
 std::unique_ptr<TMemoryDb::Impl> TMemoryDb::Impl::OpenReadOnly(const std::string& path) {
     // In a URI, '%', '?' and '#' of the name must be escaped.
     std::string name;

@@ -120,7 +120,8 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
         ShowMessage("Aucun graphique disponible : " + missing);
     }
     const std::int64_t now = NowMs();
-    const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
+    const TMemoryDb::Overview overview = db.ListOverview(list, keys, now, kForecastDays, kHistoryDays);
+    const ListProgress& progress = overview.progress;
     const std::int64_t today = LocalDayNumber(now);
 
     Label1.SetCaption("Liste : " + list);
@@ -136,7 +137,7 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
                       {"Sur 1ier mot", kFirstColour, {dueFirst.begin(), dueFirst.end()}}});
 
     // Both directions together: a day's answers, right below and wrong above.
-    const std::vector<DayAnswers> days = db.AnswerHistory(list, kBothDirections, now, kHistoryDays);
+    const std::vector<DayAnswers>& days = overview.history;
     std::vector<std::int64_t> historyDays;
     TChart::TSeries right{"Bonnes", clGreen, {}}, wrong{"Fausses", clRed, {}};
     for (std::size_t i = 0; i < days.size(); ++i) {

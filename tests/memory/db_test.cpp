@@ -396,6 +396,13 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     EXPECT_EQ(std::count_if(placed.begin(), placed.end(),
                             [](const PlacedCard& p) { return p.position == 60; }),
               2);
+
+    // The progress window's figures at once, the answers counted on a second
+    // connection beside the first: the same as each read alone.
+    const TMemoryDb::Overview overview = db->ListOverview("liste", keys, now, 30, 90);
+    EXPECT_EQ(overview.progress, progress);
+    EXPECT_EQ(overview.history, db->AnswerHistory("liste", kBothDirections, now, 90));
+    EXPECT_EQ(db->ListOverview("liste", keys, now, 30, 90).history, overview.history) << "the reader again";
 }
 
 TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
