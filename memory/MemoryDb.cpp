@@ -433,7 +433,12 @@ TMemoryDb::Overview TMemoryDb::ListOverview(const std::string& list, const std::
         history.wait();
         throw;
     }
-    overview.history = history.get();
+    try {
+        overview.history = history.get();
+    } catch (const EMemoryError&) {
+        // What the second connection could not read, the first may.
+        overview.history = AnswerHistory(list, kBothDirections, now_ms, historyDays);
+    }
     return overview;
 }
 

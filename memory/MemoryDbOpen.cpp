@@ -166,11 +166,13 @@ void TMemoryDb::Impl::Prepare() {
 TMemoryDb::Impl* TMemoryDb::Impl::Reader() {
     if (readerTried) return reader.get();
     readerTried = true;
-    const char* const path = sqlite3_db_filename(db, "main");
+    // A file opened for reading only may have needed more than its name to
+    // be read (OpenReadOnly): it is read on its one connection.
+    const char* const path = readOnly ? nullptr : sqlite3_db_filename(db, "main");
     if (path == nullptr || *path == '\0') return nullptr;
     auto opened = std::make_unique<Impl>();
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path, &opened->db, flags, nullptr) != SQLITE_OK) return nullptr;
+    if (sqlite3_open_v2(path, &opened->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return nullptr;
     sqlite3_extended_result_codes(opened->db, 1);
     sqlite3_busy_timeout(opened->db, 5000);
     opened->readOnly = true;  // it only reads
