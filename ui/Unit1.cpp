@@ -64,8 +64,6 @@ void TForm1::FormCreate(TObject*) {
     Form2 = std::make_unique<TForm2>(this, Journal);
     Form3 = std::make_unique<TForm3>(this);
     Form4 = std::make_unique<TForm4>(this);
-    Form5 = std::make_unique<TForm5>(this);
-    Form6 = std::make_unique<TForm6>(this);
     Form7 = std::make_unique<TForm7>(this);
     Form8 = std::make_unique<TForm8>(this);
     Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
@@ -426,7 +424,7 @@ void TForm1::MemoryWrite(const std::function<void()>& write) {
 // The progress of the list that is open, or asked from while a quiz or a
 // revision runs (its file was written when it started).
 void TForm1::Progres1Click(TObject*) {
-    if (!Form6) return;
+    if (!ListsStore) return;
     const bool told = MemoryReady();
     if (!Memory) {
         if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
@@ -434,6 +432,7 @@ void TForm1::Progres1Click(TObject*) {
     }
     const std::string list = CurrentList ? OpenListName() : askedList_;
     const std::vector<std::string> keys = CurrentList ? KeysOf(*CurrentList) : KeysOf(TInfos(ListFileName(list)));
+    if (!Form6) Form6 = std::make_unique<TForm6>(this);
     Form6->ShowProgress(*Memory, list, keys);
     Form6->ShowModal();
 }

@@ -137,6 +137,8 @@ public:
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
+    // The import dialog and the progress window, made at their first
+    // showing: most starts need neither before the first paint.
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
     std::unique_ptr<TForm7> Form7;
