@@ -184,12 +184,8 @@ int main(int argc, char** argv) {
     auto& t = collector.times;
     bool ok = true;
     if (quizCheckMs > 0 && revisionCheckMs > 0) {
-        const double ratio = revisionCheckMs / quizCheckMs;
-        const bool pass = ratio <= kCheckLimit;
-        ok = pass;
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n",
-                    "revision check / quiz check (medians)", ratio, kCheckLimit,
-                    pass ? "ok" : "MISSED");
+        ok = Figure("revision check / quiz check (medians)", revisionCheckMs / quizCheckMs, TAim::AtMost,
+                    kCheckLimit);
     }
     if (!t.count("BM_QuizStart")) return ok ? 0 : 1;
     const std::tuple<const char*, const char*, double> targets[] = {
