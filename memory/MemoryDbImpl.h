@@ -25,7 +25,7 @@ struct TMemoryDb::Impl {
     bool hasJudgeOptions = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList, byDueOfList, progressOfList;
+    Statement keysOfList, byDueOfList, progressOfList, progressBelow;
     Statement reviewsOfList, countAnswersBetween;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
@@ -74,8 +74,10 @@ struct TMemoryDb::Impl {
     // For showing what the file holds where it cannot be written.
     static std::unique_ptr<Impl> OpenReadOnly(const std::string& path);
     // A second connection to the same file that counts answers
-    // (countAnswersBetween), made at its first need; none where it cannot be.
+    // (countAnswersBetween) and reads the upper range of a list's cards
+    // (progressFrom), made at its first need; none where it cannot be.
     Impl* Reader();
+    Statement progressFrom;        // the reader's only
     std::unique_ptr<Impl> reader;  // last: closed before this connection
     bool readerTried = false;
 

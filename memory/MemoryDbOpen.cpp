@@ -157,6 +157,7 @@ void TMemoryDb::Impl::Prepare() {
     keysOfList = Statement(db, sql::kSelectKeysOfList);
     byDueOfList = Statement(db, sql::kSelectByDueOfList);
     progressOfList = Statement(db, sql::kSelectProgressOfList);
+    progressBelow = Statement(db, sql::kSelectProgressBelow);
     reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
     countAnswersBetween = Statement(db, sql::kCountAnswersBetween);
     countIntroduced = Statement(db, sql::kCountIntroduced);
@@ -178,6 +179,7 @@ TMemoryDb::Impl* TMemoryDb::Impl::Reader() {
     opened->readOnly = true;  // it only reads
     try {
         opened->countAnswersBetween = Statement(opened->db, sql::kCountAnswersBetween);
+        opened->progressFrom = Statement(opened->db, sql::kSelectProgressFrom);
     } catch (const SqlFailure&) {
         return nullptr;
     }
