@@ -110,6 +110,8 @@ void TForm1::Tableaudelaliste1Click(TObject*) {
         return;
     }
     if (!Form7 || !CurrentList) return;
+    // Its memory columns need the database, whose opening may still run.
+    MemoryReady();
     Form7->ShowTable({CurrentList.get(), OpenListName(), Label(1), Label(2), &Journal, Memory.get(),
                       [this](const std::function<void(TMemoryDb&)>& write) {
                           MemoryWrite([this, &write] { write(*Memory); });
