@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 #include <filesystem>
@@ -23,10 +24,13 @@ inline void Quit() {
     Application->Run();
 }
 
-// A fresh main window on the folder's lists, in entry mode.
+// A fresh main window on the folder's lists, in entry mode, as a user finds
+// it: with the database, which opens beside the first paint, taken in.
 inline void Restart() {
     Quit();
     Application->CreateForm(Form1);
+    while (!Form1->Memory && Form1->MemoryUnwritable.empty())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The screenless platform says so for every window it cannot raise; that is noise here.

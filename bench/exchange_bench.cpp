@@ -16,8 +16,9 @@
 #include "Cp1252.h"
 #include "Exchange.h"
 #include "FichierGest.h"
-#include "Vocabulary.h"
+#include "Figures.h"
 #include "RawFile.h"
+#include "Vocabulary.h"
 
 namespace {
 
@@ -131,10 +132,7 @@ int main(int argc, char** argv) {
     auto& t = collector.times;
     bool ok = true;
     auto check = [&](const char* what, double value, double limit) {
-        const bool pass = value <= limit;
-        ok = ok && pass;
-        std::printf("%-44s %6.2f  (target <= %.2f)  %s\n", what, value, limit,
-                    pass ? "ok" : "MISSED");
+        ok = Figure(what, value, TAim::AtMost, limit) && ok;
     };
     if (t.count("BM_Import") && t.count("BM_RawReadCsv") && t.count("BM_SaveList"))
         check("import / (raw read + save)",

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "Figures.h"
 #include "Fit.h"
 #include "SimulatedAnswers.h"
 
@@ -75,17 +76,15 @@ int main(int argc, char** argv) {
         const Size& size = kSizes[k];
         const Measured& m = measured[k];
         if (m.seconds == 0) continue;
-        const bool ok = m.result.Ran() && m.seconds <= size.limitSeconds;
-        pass = pass && ok;
         std::printf(
             "fit of %zu answers over %ld days (%zu scored): log loss %.4f -> %.4f, "
             "calibration error %.4f -> %.4f%s\n",
             size.answers, m.days, m.scored, m.result.before.logLoss, m.result.after.logLoss,
             m.result.before.rmseBins, m.result.after.rmseBins,
             m.result.Ran() ? "" : (" REFUSED: " + m.result.refusal).c_str());
-        std::printf("%-40s %6.2f s  (target <= %.0f s)  %s\n",
-                    ("fit of " + std::to_string(size.answers) + " answers, CPU").c_str(), m.seconds,
-                    size.limitSeconds, ok ? "ok" : "MISSED");
+        const bool met = Figure("fit of " + std::to_string(size.answers) + " answers, CPU",
+                                m.seconds, TAim::AtMost, size.limitSeconds, "s");
+        pass = pass && met && m.result.Ran();
     }
     return pass ? 0 : 1;
 }

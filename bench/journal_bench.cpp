@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Figures.h"
 #include "Journal.h"
 #include "RawFile.h"
 
@@ -74,10 +75,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(Dir());
     if (rawUs <= 0) return 0;
     const double ratio = journalUs / rawUs;
-    const bool pass = ratio <= kLimit;
     std::printf("journal add %.0f us, raw append + fdatasync of its %zu bytes %.0f us\n", journalUs, entryBytes,
                 rawUs);
-    std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "journal add / raw append + fdatasync", ratio, kLimit,
-                pass ? "ok" : "MISSED");
-    return pass ? 0 : 1;
+    return Figure("journal add / raw append + fdatasync", ratio, TAim::AtMost, kLimit) ? 0 : 1;
 }

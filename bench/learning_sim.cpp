@@ -43,6 +43,7 @@
 #include "Cards.h"
 #include "Clock.h"
 #include "Days.h"
+#include "Figures.h"
 #include "Fsrs.h"
 #include "Judge.h"
 #include "LearningWorlds.h"
@@ -360,6 +361,12 @@ std::string Ratio(const Spread& a, const Spread& b) {
     return text;
 }
 
+// A ratio of means as a figure to judge: none known by either way is no gain.
+double Gain(const Spread& a, const Spread& b) {
+    if (b.mean > 0) return a.mean / b.mean;
+    return a.mean > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: learning_sim [--seeds N] [--new-per-day N]\n");
     return 2;
@@ -451,17 +458,13 @@ int main(int argc, char** argv) {
                     Ratio(known[r], known[x]).c_str(), Ratio(sum30[r], sum30[x]).c_str(),
                     Ratio(meanSum[r], meanSum[x]).c_str());
         const double target = kUniformTarget[world == 'A' ? 0 : 1];
-        const bool met = known[r].mean > 0 && known[r].mean >= target * known[u].mean;
-        allMet = allMet && met;
-        std::printf("%-46s %8s   (target >= %.1f)  %s\n", "known day 30, revision / uniform",
-                    Ratio(known[r], known[u]).c_str(), target, met ? "ok" : "MISSED");
+        const std::string name = std::string("world ") + world + ": known day 30, ";
+        allMet = Figure(name + "revision / uniform", Gain(known[r], known[u]), TAim::AtLeast, target) &&
+                 allMet;
         if (world == 'A') {
-            const bool judgeMet =
-                known[r].mean >= kJudgeTargetA * known[x].mean && known[r].mean > 0;
-            allMet = allMet && judgeMet;
-            std::printf(
-                "%-46s %8s   (target >= %.1f)  %s\n", "known day 30, its judge / exact judging",
-                Ratio(known[r], known[x]).c_str(), kJudgeTargetA, judgeMet ? "ok" : "MISSED");
+            allMet = Figure(name + "its judge / exact judging", Gain(known[r], known[x]), TAim::AtLeast,
+                            kJudgeTargetA) &&
+                     allMet;
         }
     }
     return allMet ? 0 : 1;

@@ -27,6 +27,7 @@
 
 #include "Clock.h"
 #include "FichierGest.h"
+#include "Figures.h"
 #include "Judge.h"
 #include "MemoryDb.h"
 #include "RawFile.h"
@@ -259,13 +260,11 @@ int main(int argc, char** argv) {
     else std::printf("kept %s\n", Dir().c_str());
     bool pass = true;
     if (rawUs > 0) {
-        const double ratio = answerUs / rawUs;
-        const bool ok = ratio <= kAnswerLimit;
-        pass = pass && ok;
         std::printf("answer recorded %.0f us, raw append + fdatasync of its %lld bytes %.0f us\n", answerUs,
                     answerBytes, rawUs);
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "answer / raw append + fdatasync", ratio, kAnswerLimit,
-                    ok ? "ok" : "MISSED");
+        pass = Figure("answer / raw append + fdatasync", answerUs / rawUs, TAim::AtMost,
+                      kAnswerLimit) &&
+               pass;
     }
     if (loadMs > 0) {
         std::printf("quiz start's floor on %d entries %.1f ms, a session planned from their %d cards %.1f ms\n",

@@ -26,7 +26,9 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 
+#include "Figures.h"
 #include "History.h"
 #include "WindowBench.h"
 
@@ -182,23 +184,16 @@ int main(int argc, char** argv) {
     auto& t = collector.times;
     bool ok = true;
     if (quizCheckMs > 0 && revisionCheckMs > 0) {
-        const double ratio = revisionCheckMs / quizCheckMs;
-        const bool pass = ratio <= kCheckLimit;
-        ok = pass;
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n",
-                    "revision check / quiz check (medians)", ratio, kCheckLimit,
-                    pass ? "ok" : "MISSED");
+        ok = Figure("revision check / quiz check (medians)", revisionCheckMs / quizCheckMs, TAim::AtMost,
+                    kCheckLimit);
     }
     if (!t.count("BM_QuizStart")) return ok ? 0 : 1;
-    const std::pair<const char*, double> targets[] = {{"BM_RevisionStart", kRevisionStartLimit},
-                                                      {"BM_ProgressOpen", kProgressLimit}};
-    for (const auto& [name, limit] : targets) {
+    const std::tuple<const char*, const char*, double> targets[] = {
+        {"BM_RevisionStart", "revision start / quiz start", kRevisionStartLimit},
+        {"BM_ProgressOpen", "progress window / quiz start", kProgressLimit}};
+    for (const auto& [name, what, limit] : targets) {
         if (!t.count(name)) continue;
-        const double ratio = t[name] / t["BM_QuizStart"];
-        const bool pass = ratio <= limit;
-        ok = ok && pass;
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", (std::string(name + 3) + " / quiz start").c_str(), ratio,
-                    limit, pass ? "ok" : "MISSED");
+        ok = Figure(what, t[name] / t["BM_QuizStart"], TAim::AtMost, limit) && ok;
     }
     return ok ? 0 : 1;
 }

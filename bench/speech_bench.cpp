@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Figures.h"
 #include "SoundServer.h"
 #include "speech/Engine.h"
 #include "speech/Voices.h"
@@ -62,11 +63,14 @@ double FirstChunk(const std::string& voice) {
 
 }  // namespace
 
-// Every write of the speaker comes here first: the moment the first samples
-// are handed over is taken, then they go on to libpulse-simple.
+// Every write of the speaker comes here first (the program exports it, so it
+// stands before libpulse-simple's for the speech plugin): the moment the
+// first samples are handed over is taken, then they go on to libpulse-simple,
+// which the plugin has loaded by then.
 extern "C" int pa_simple_write(pa_simple* s, const void* data, size_t bytes, int* error) {
     using Write = int (*)(pa_simple*, const void*, size_t, int*);
-    static const auto real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "pa_simple_write"));
+    static const auto real = reinterpret_cast<Write>(
+        dlsym(dlopen("libpulse-simple.so.0", RTLD_LAZY | RTLD_NOLOAD), "pa_simple_write"));
     Clock::rep none = 0;
     firstWrite.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     return real(s, data, bytes, error);
@@ -116,11 +120,12 @@ int main(int argc, char** argv) {
         "%.1f ms)\n",
         press, kRounds, cold);
     std::printf("libespeak-ng's first chunk of \"%s\": %.2f ms\n", kWord, chunk);
-    std::printf("ratio %.2f (limit %.1f): %s\n", ratio, kLimit, ratio <= kLimit ? "met" : "MISSED");
+    const bool met =
+        Figure("F11 to first samples / espeak-ng's first chunk", ratio, TAim::AtMost, kLimit);
 
     Application->Terminate();
     Application->Run();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
     std::filesystem::remove_all(dir);
-    return ratio <= kLimit ? 0 : 1;
+    return met ? 0 : 1;
 }

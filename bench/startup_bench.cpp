@@ -2,9 +2,9 @@
 // that shows a window of the same size with the same controls, in paired
 // runs of one invocation. Needs DISPLAY (bench/startup.sh starts an Xvfb).
 // Prints medians and ratios, and fails when a target is missed:
-//   10,000-entry list selected: time to the window's mapping <= 1.2 x bare,
+//   10,000-entry list selected: time to the window's mapping <= 1.15 x bare,
 //                               resident set at the first idle <= 1.1 x bare
-//   100,000-entry list: time <= 1.5 x (bare + one raw read of the list's file)
+//   100,000-entry list: time <= 1.25 x (bare + one raw read of the list's file)
 //
 // Usage: startup_bench [rounds] (default 21, and one unmeasured warm-up round)
 #include <fcntl.h>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "FichierGest.h"
+#include "Figures.h"
 #include "Vocabulary.h"
 
 namespace {
@@ -219,11 +220,6 @@ private:
     xcb_window_t root_;
 };
 
-struct Row {
-    const char* what;
-    double measured, floor, ratio, target;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,22 +278,12 @@ int main(int argc, char** argv) {
     std::printf("  raw read of the 100,000-entry file (%.1f MB) %.1f\n",
                 static_cast<double>(fs::file_size(largeFile)) / 1e6, Median(readMs));
 
-    const Row rows[] = {
-        {"start-up, 10,000 entries / bare", Median(smallMs), Median(bareMs), Median(smallRatio),
-         1.2},
-        {"resident, 10,000 entries / bare", Median(smallRss), Median(bareRss), Median(rssRatio),
-         1.1},
-        {"start-up, 100,000 entries / (bare + raw read)", Median(largeMs),
-         Median(bareMs) + Median(readMs), Median(largeRatio), 1.5},
-    };
-    bool met = true;
     std::printf("\nmedian of the per-round ratios:\n");
-    for (const Row& r : rows) {
-        const bool ok = r.ratio <= r.target;
-        met = met && ok;
-        std::printf("  %-46s %7.1f / %7.1f  %5.2f  (target <= %.1f)  %s\n", r.what, r.measured,
-                    r.floor, r.ratio, r.target, ok ? "met" : "MISSED");
-    }
+    bool met = Figure("start-up, 10,000 entries / bare", Median(smallRatio), TAim::AtMost, 1.15);
+    met = Figure("resident, 10,000 entries / bare", Median(rssRatio), TAim::AtMost, 1.1) && met;
+    met = Figure("start-up, 100,000 entries / (bare + raw read)", Median(largeRatio), TAim::AtMost,
+                 1.25) &&
+          met;
     fs::remove_all(scratch);
     return met ? 0 : 1;
 }

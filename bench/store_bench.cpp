@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "Collector.h"
-#include "RawFile.h"
 #include "FichierGest.h"
+#include "Figures.h"
+#include "RawFile.h"
 #include "Vocabulary.h"
 
 namespace {
@@ -114,9 +115,7 @@ int main(int argc, char** argv) {
     auto& t = collector.times;
     bool ok = true;
     auto check = [&](const char* what, double value, double limit) {
-        const bool pass = value <= limit;
-        ok = ok && pass;
-        std::printf("%-36s %6.2f  (target <= %.2f)  %s\n", what, value, limit, pass ? "ok" : "MISSED");
+        ok = Figure(what, value, TAim::AtMost, limit) && ok;
     };
     if (t.count("BM_Load") && t.count("BM_RawRead")) check("load / raw read", t["BM_Load"] / t["BM_RawRead"], 3.0);
     if (t.count("BM_Save") && t.count("BM_RawWriteFlush"))

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "Figures.h"
 #include "History.h"
 #include "WindowBench.h"
 
@@ -176,12 +177,9 @@ int main(int argc, char** argv) {
                               {"BM_EditInPlace", "BM_ModifierSameChange", kEditLimit}};
     for (const Target& target : targets) {
         if (!t.count(target.name) || !t.count(target.floor)) continue;
-        const double ratio = t[target.name] / t[target.floor];
-        const bool pass = ratio <= target.limit;
-        ok = ok && pass;
-        std::printf("%-44s %6.3f     (target <= %.2f)  %s\n",
-                    (std::string(target.name + 3) + " / " + (target.floor + 3)).c_str(), ratio,
-                    target.limit, pass ? "ok" : "MISSED");
+        ok = Figure(std::string(target.name + 3) + " / " + (target.floor + 3),
+                    t[target.name] / t[target.floor], TAim::AtMost, target.limit) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

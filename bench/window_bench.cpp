@@ -19,8 +19,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Figures.h"
 #include "RawFile.h"
 #include "WindowBench.h"
 
@@ -104,18 +106,18 @@ int main(int argc, char** argv) {
 
     auto& t = collector.times;
     bool ok = true;
-    for (const char* name : {"BM_Enregistrer", "BM_ModifierNearTheEnd"}) {
+    const std::pair<const char*, const char*> changes[] = {
+        {"BM_Enregistrer", "\"Enregistrer\" on 100,000 pairs"},
+        {"BM_ModifierNearTheEnd", "\"Modifier\" near the end"}};
+    for (const auto& [name, what] : changes) {
         if (!t.count(name)) continue;
-        const bool pass = t[name] < kLimitMs;
-        ok = ok && pass;
-        std::printf("%-40s %6.2f ms  (target < %.0f ms)  %s\n", name, t[name], kLimitMs, pass ? "ok" : "MISSED");
+        ok = Figure(what, t[name], TAim::Below, kLimitMs, "ms") && ok;
     }
     if (t.count("BM_QuizStart") && t.count("BM_TwoRawWritesOneRead")) {
-        const double ratio = t["BM_QuizStart"] / t["BM_TwoRawWritesOneRead"];
-        const bool pass = ratio <= kQuizStartLimit;
-        ok = ok && pass;
-        std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "quiz start / 2 raw writes + 1 raw read", ratio,
-                    kQuizStartLimit, pass ? "ok" : "MISSED");
+        ok = Figure("quiz start / 2 raw writes + 1 raw read",
+                    t["BM_QuizStart"] / t["BM_TwoRawWritesOneRead"], TAim::AtMost,
+                    kQuizStartLimit) &&
+             ok;
     }
     return ok ? 0 : 1;
 }

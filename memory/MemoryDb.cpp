@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -354,28 +355,53 @@ std::optional<NextDue> TMemoryDb::NextReview(const std::string& list,
     });
 }
 
-ListProgress TMemoryDb::Progress(const std::string& list, const std::vector<std::string>& keysInListOrder,
-                                std::int64_t now_ms, int days) {
+namespace {
+// What the progress counts of a card's row (progressOfList and its ranges).
+struct KeptCard {
+    int direction;
+    double stability;
+    std::int64_t last_ms, due_ms;
+    int lapses;
+};
+KeptCard KeepCard(const Statement& row) {
+    return KeptCard{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4),
+                    static_cast<int>(row.Int(5))};
+}
+void Count(ProgressCounter& counter, int position, const KeptCard& k) {
+    counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms, k.lapses);
+}
+ListProgress ProgressOf(const ProgressCounter& counter) {
+    return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst),
+                        counter.Forecast(kAskSecond), counter.Forecast(kAskFirst)};
+}
+
+// The share of the cards, by key, that the window's thread reads while the
+// second connection reads the rest and then counts the answers, so that the
+// two end together (from a profile of 100,000 entries with 200,000 cards:
+// the answers cost about half as much as the cards, and counting a card
+// handed over a sixth of reading it).
+constexpr double kCardsBelowSplit = 0.6;
+
+// A key with about `share` of the list's keys below it, in SQLite's order of
+// text (bytes, then length, as string_view compares).
+std::string SplitKey(const std::vector<std::string>& keys, double share) {
+    std::vector<std::string_view> views(keys.begin(), keys.end());
+    const auto at =
+        views.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(views.size() - 1) * share);
+    std::nth_element(views.begin(), at, views.end());
+    return std::string(*at);
+}
+}  // namespace
+
+ListProgress TMemoryDb::Progress(const std::string& list,
+                                 const std::vector<std::string>& keysInListOrder,
+                                 std::int64_t now_ms, int days) {
     return impl_->Read([&] {
         ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
-        struct Kept {
-            int direction;
-            double stability;
-            std::int64_t last_ms, due_ms;
-            int lapses;
-        };
         impl_->progressOfList.Use().Bind(1, list);
-        ForEachCardByKey(
-            impl_->progressOfList, counter.Index(),
-            [](const Statement& row) {
-                return Kept{static_cast<int>(row.Int(1)), row.Real(2), row.Int(3), row.Int(4),
-                            static_cast<int>(row.Int(5))};
-            },
-            [&](int position, const Kept& k) {
-                counter.NoteAt(position, k.direction, k.stability, k.last_ms, k.due_ms, k.lapses);
-            });
-        return ListProgress{counter.Stats(kAskSecond), counter.Stats(kAskFirst), counter.Forecast(kAskSecond),
-                            counter.Forecast(kAskFirst)};
+        ForEachCardByKey(impl_->progressOfList, counter.Index(), KeepCard,
+                         [&](int position, const KeptCard& k) { Count(counter, position, k); });
+        return ProgressOf(counter);
     });
 }
 
@@ -394,16 +420,16 @@ std::vector<Review> TMemoryDb::Reviews(const std::string& list) {
     });
 }
 
-std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
-                                                 int days) {
+std::vector<DayAnswers> TMemoryDb::Impl::CountAnswers(const std::string& list, int direction, std::int64_t now_ms,
+                                                      int days) {
     std::vector<DayAnswers> history;
     if (days <= 0) return history;
     const std::int64_t today = LocalDayNumber(now_ms);
     const std::int64_t first = today - days + 1;
     history.reserve(static_cast<std::size_t>(days));
     for (std::int64_t day = first; day <= today; ++day) history.push_back({LocalMidnightMs(day), 0, 0});
-    return impl_->Read([&] {
-        Statement& s = impl_->countAnswersBetween;
+    return Read([&] {
+        Statement& s = countAnswersBetween;
         auto count = [&](std::int64_t from, std::int64_t to, std::int64_t day) {
             if (day < first || day > today || from >= to) return;
             s.Use().Bind(1, list).Bind(2, from).Bind(3, to).Bind(4, direction);
@@ -432,6 +458,60 @@ std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int di
             if (day > today && at > now_ms) break;
         }
         return history;
+    });
+}
+
+std::vector<DayAnswers> TMemoryDb::AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
+                                                 int days) {
+    return impl_->CountAnswers(list, direction, now_ms, days);
+}
+
+TMemoryDb::Overview TMemoryDb::ListOverview(const std::string& list,
+                                            const std::vector<std::string>& keysInListOrder,
+                                            std::int64_t now_ms, int days, int historyDays) {
+    Impl* const reader = impl_->Reader();
+    const auto onOneConnection = [&] {
+        return Overview{Progress(list, keysInListOrder, now_ms, days),
+                        AnswerHistory(list, kBothDirections, now_ms, historyDays)};
+    };
+    if (reader == nullptr || keysInListOrder.empty()) return onOneConnection();
+    // The two connections read the same committed file; nothing writes
+    // meanwhile, since the writer is this thread. The second finds the
+    // entries of its cards in this thread's index, which nothing changes
+    // until it is done, and hands them over to be counted here.
+    struct Upper {
+        std::vector<std::pair<int, KeptCard>> cards;
+        std::vector<DayAnswers> history;
+    };
+    const std::string split = SplitKey(keysInListOrder, kCardsBelowSplit);
+    return impl_->Read([&] {
+        ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
+        // Declared after the counter: an exception here waits for the thread
+        // before the counter goes.
+        std::future<Upper> upper = std::async(std::launch::async, [&] {
+            Upper got;
+            reader->Read([&] {
+                reader->progressFrom.Use().Bind(1, list).Bind(2, split);
+                ForEachCardByKey(reader->progressFrom, counter.Index(), KeepCard,
+                                 [&](int position, const KeptCard& k) {
+                                     if (position >= 0) got.cards.emplace_back(position, k);
+                                 });
+            });
+            got.history = reader->CountAnswers(list, kBothDirections, now_ms, historyDays);
+            return got;
+        });
+        impl_->progressBelow.Use().Bind(1, list).Bind(2, split);
+        ForEachCardByKey(impl_->progressBelow, counter.Index(), KeepCard,
+                         [&](int position, const KeptCard& k) { Count(counter, position, k); });
+        Upper got;
+        try {
+            got = upper.get();
+        } catch (const EMemoryError&) {
+            // What the second connection could not read, the first may.
+            return onOneConnection();
+        }
+        for (const auto& [position, k] : got.cards) Count(counter, position, k);
+        return Overview{ProgressOf(counter), std::move(got.history)};
     });
 }
 

@@ -111,6 +111,16 @@ public:
     // file without reading the answers.
     std::vector<DayAnswers> AnswerHistory(const std::string& list, int direction, std::int64_t now_ms,
                                           int days = 90);
+    // Progress(list, keysInListOrder, now_ms, days) and AnswerHistory(list,
+    // kBothDirections, now_ms, historyDays), the progress window's figures:
+    // the answers are counted on a second connection to the file, on a
+    // thread of its own, while this one reads the cards.
+    struct Overview {
+        ListProgress progress;
+        std::vector<DayAnswers> history;
+    };
+    Overview ListOverview(const std::string& list, const std::vector<std::string>& keysInListOrder,
+                          std::int64_t now_ms, int days = 30, int historyDays = 90);
     int NewPerDay(const std::string& list);                // 20 when unset
     // "presque juste" for each kind when unset.
     JudgeOptions JudgeOptionsOf(const std::string& list);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "MemoryDb.h"
 #include "Statement.h"
@@ -24,7 +25,7 @@ struct TMemoryDb::Impl {
     bool hasJudgeOptions = false;
     Statement begin, commit, rollback;
     Statement insertReview, selectCard, putCard, reviewsOfCard, countCardsOfList, cardsOfList, dueOfList;
-    Statement keysOfList, byDueOfList, progressOfList;
+    Statement keysOfList, byDueOfList, progressOfList, progressBelow;
     Statement reviewsOfList, countAnswersBetween;
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
@@ -73,6 +74,16 @@ struct TMemoryDb::Impl {
 
     // For showing what the file holds where it cannot be written.
     static std::unique_ptr<Impl> OpenReadOnly(const std::string& path);
+    // A second connection to the same file that counts answers
+    // (countAnswersBetween) and reads the upper range of a list's cards
+    // (progressFrom), made at its first need; none where it cannot be.
+    Impl* Reader();
+    Statement progressFrom;        // the reader's only
+    std::unique_ptr<Impl> reader;  // last: closed before this connection
+    bool readerTried = false;
+
+    // AnswerHistory on this connection, which may be the reader.
+    std::vector<DayAnswers> CountAnswers(const std::string& list, int direction, std::int64_t now_ms, int days);
 
     std::optional<Card> LoadCard(const std::string& list, const std::string& key, int direction);
     void StoreCard(const Card& c);

@@ -157,11 +157,35 @@ void TMemoryDb::Impl::Prepare() {
     keysOfList = Statement(db, sql::kSelectKeysOfList);
     byDueOfList = Statement(db, sql::kSelectByDueOfList);
     progressOfList = Statement(db, sql::kSelectProgressOfList);
+    progressBelow = Statement(db, sql::kSelectProgressBelow);
     reviewsOfList = Statement(db, sql::kSelectReviewsOfList);
     countAnswersBetween = Statement(db, sql::kCountAnswersBetween);
     countIntroduced = Statement(db, sql::kCountIntroduced);
     answeredSince = Statement(db, sql::kSelectAnsweredSince);
     selectLists = Statement(db, sql::kSelectLists);
+}
+
+TMemoryDb::Impl* TMemoryDb::Impl::Reader() {
+    if (readerTried) return reader.get();
+    readerTried = true;
+    // A file opened for reading only may have needed more than its name to
+    // be read (OpenReadOnly): it is read on its one connection.
+    const char* const path = readOnly ? nullptr : sqlite3_db_filename(db, "main");
+    if (path == nullptr || *path == '\0') return nullptr;
+    auto opened = std::make_unique<Impl>();
+    if (sqlite3_open_v2(path, &opened->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        return nullptr;
+    sqlite3_extended_result_codes(opened->db, 1);
+    sqlite3_busy_timeout(opened->db, 5000);
+    opened->readOnly = true;  // it only reads
+    try {
+        opened->countAnswersBetween = Statement(opened->db, sql::kCountAnswersBetween);
+        opened->progressFrom = Statement(opened->db, sql::kSelectProgressFrom);
+    } catch (const SqlFailure&) {
+        return nullptr;
+    }
+    reader = std::move(opened);
+    return reader.get();
 }
 
 std::unique_ptr<TMemoryDb::Impl> TMemoryDb::Impl::OpenReadOnly(const std::string& path) {

@@ -82,6 +82,12 @@ constexpr const char* kSelectByDueOfList =
 constexpr const char* kSelectKeysOfList = "SELECT key, direction FROM cards WHERE list = ?1";
 constexpr const char* kSelectProgressOfList =
     "SELECT key, direction, stability, last_ms, due_ms, lapses FROM cards WHERE list = ?1";
+// The same, split at a key: the progress window reads the two ranges on two
+// connections at once.
+constexpr const char* kSelectProgressBelow =
+    "SELECT key, direction, stability, last_ms, due_ms, lapses FROM cards WHERE list = ?1 AND key < ?2";
+constexpr const char* kSelectProgressFrom =
+    "SELECT key, direction, stability, last_ms, due_ms, lapses FROM cards WHERE list = ?1 AND key >= ?2";
 // SQLite counts them in the due index, narrower than the table.
 constexpr const char* kCountCardsOfList = "SELECT count(*) FROM cards WHERE list = ?1";
 constexpr const char* kSelectReviewsOfList =

@@ -1,6 +1,7 @@
 # Installing Mnemova on a desktop: the program, a launcher for the menu entry,
 # the entry itself, its icon and its AppStream description; and a Debian
-# package of all that (cpack -G DEB in the build folder).
+# package of all that (cpack -G DEB in the build folder). The plugins go to
+# lib/mnemova by their own rule (cmake/Plugins.cmake).
 include(GNUInstallDirs)
 
 set(MNEMOVA_SCREENSHOT_URL "" CACHE STRING
@@ -49,9 +50,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Mnemova developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
-# The Qt 6 libraries (and the C++ runtime) come from what the program links;
-# the window system plugins, Qt's French texts (its own dialogs and buttons)
-# and the Tahoma-metric font it draws with are not linked, so they are named.
+# The Qt 6 libraries, espeak-ng, libpulse and the C++ runtime come from what
+# the program and its plugins link; the window system plugins, Qt's French
+# texts (its own dialogs and buttons) and the Tahoma-metric font it draws with
+# are not linked, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-wine")
 include(CPack)

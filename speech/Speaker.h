@@ -15,11 +15,15 @@ struct TUtterance {
     std::string text;
 };
 
+class TPluginSpeaker;
+
 class TSpeaker {
 public:
     // `onFailure` is told, on the speaker's own thread, why a request could
     // not be spoken: no sound server, no output device, espeak-ng unable to
-    // start. The request is dropped; the next one tries afresh.
+    // start. The request is dropped; the next one tries afresh. Where the
+    // speech plugin cannot be loaded, each request is refused at once, on the
+    // caller's thread, with that reason.
     using TFailure = std::function<void(const std::string& reason)>;
     explicit TSpeaker(TFailure onFailure);
     // Stops what is being spoken. Waits a moment for the thread; a thread held
@@ -33,8 +37,9 @@ public:
     void Speak(std::vector<TUtterance> utterances);
 
 private:
-    struct State;
-    std::shared_ptr<State> state_;
+    std::unique_ptr<TPluginSpeaker> speaker_;
+    TFailure onFailure_;
+    std::string refusal_;  // why there is no speaker
 };
 
 }  // namespace speech

@@ -64,8 +64,6 @@ void TForm1::FormCreate(TObject*) {
     Form2 = std::make_unique<TForm2>(this, Journal);
     Form3 = std::make_unique<TForm3>(this);
     Form4 = std::make_unique<TForm4>(this);
-    Form5 = std::make_unique<TForm5>(this);
-    Form6 = std::make_unique<TForm6>(this);
     Form7 = std::make_unique<TForm7>(this);
     Form8 = std::make_unique<TForm8>(this);
     Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
@@ -368,6 +366,9 @@ void TForm1::Button4Click(TObject*) {
 }
 
 void TForm1::FormDestroy(TObject*) {
+    // An opening still running at a quick quit is waited for, so that it
+    // tells no form that is going, and its boxes are shown all the same.
+    MemoryReady();
     // Every store that exists is written, each on its own, so that one that
     // fails costs the others nothing; each failure gets its error box.
     bool written = true;
@@ -389,20 +390,34 @@ void TForm1::FormDestroy(TObject*) {
     QuizStore.reset();
 }
 
+// Opening mnemova.db checks the whole file and prepares every statement: on
+// a thread of its own, so that the window shows without waiting for it. The
+// first use of the memory waits for its end, so answers are recorded in order.
 void TForm1::OpenMemory() {
-    TOpenOutcome outcome;
-    try {
-        outcome = TMemoryDb::Open(kMemoryDbFileName);
-    } catch (const EMemoryError& error) {
-        outcome.unwritable = error.what();
-    }
+    memoryOpening_ = std::async(std::launch::async, [this] {
+        TOpenOutcome outcome;
+        try {
+            outcome = TMemoryDb::Open(kMemoryDbFileName);
+        } catch (const std::exception& error) {
+            outcome.unwritable = error.what();
+        }
+        Queue([this] { MemoryReady(); });
+        return outcome;
+    });
+}
+
+bool TForm1::MemoryReady() {
+    if (!memoryOpening_.valid()) return false;
+    TOpenOutcome outcome = memoryOpening_.get();
     Memory = std::move(outcome.db);
     MemoryUnwritable = outcome.unwritable;
     if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
     if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
+    return !MemoryUnwritable.empty();
 }
 
 void TForm1::MemoryWrite(const std::function<void()>& write) {
+    MemoryReady();
     if (!Memory || !MemoryUnwritable.empty()) return;
     // The quizzes and the lists work on as they did without the memory.
     try {
@@ -416,13 +431,15 @@ void TForm1::MemoryWrite(const std::function<void()>& write) {
 // The progress of the list that is open, or asked from while a quiz or a
 // revision runs (its file was written when it started).
 void TForm1::Progres1Click(TObject*) {
-    if (!Form6) return;
+    if (!ListsStore) return;
+    const bool told = MemoryReady();
     if (!Memory) {
-        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+        if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;
     }
     const std::string list = CurrentList ? OpenListName() : askedList_;
     const std::vector<std::string> keys = CurrentList ? KeysOf(*CurrentList) : KeysOf(TInfos(ListFileName(list)));
+    if (!Form6) Form6 = std::make_unique<TForm6>(this);
     Form6->ShowProgress(*Memory, list, keys);
     Form6->ShowModal();
 }
@@ -430,8 +447,9 @@ void TForm1::Progres1Click(TObject*) {
 // The revision's settings of the same list as "Progrès...".
 void TForm1::Reglagesdelarevision1Click(TObject*) {
     if (!Form8) return;
+    const bool told = MemoryReady();
     if (!Memory || !MemoryUnwritable.empty()) {
-        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+        if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;
     }
     const std::string list = CurrentList ? OpenListName() : askedList_;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -140,11 +141,15 @@ public:
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
+    // The import dialog and the progress window, made at their first
+    // showing: most starts need neither before the first paint.
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
     std::unique_ptr<TForm7> Form7;
     std::unique_ptr<TForm8> Form8;
-    // The answers and cards; absent when the database could not be opened.
+    // The answers and cards; absent when the database could not be opened,
+    // and until its opening, which runs beside the first paint, is taken in
+    // (MemoryReady).
     std::unique_ptr<TMemoryDb> Memory;
     // Why answers are not recorded, when they are not.
     std::string MemoryUnwritable;
@@ -230,6 +235,12 @@ private:
     Judgement JudgeAnswer();
     void ShowVerdict(const TInfo& entry, const Judgement& judgement);
     void OpenMemory();
+    // Takes in the database's opening, waiting for it if it is still running,
+    // and shows its boxes. The opening's end and the first use of the memory
+    // call it, whichever comes first; then it does nothing. True when it has
+    // just said that answers are not recorded.
+    bool MemoryReady();
+    std::future<TOpenOutcome> memoryOpening_;
     // Runs a change of the memory; when the database cannot take it, one box
     // says why and nothing more is recorded in this run.
     void MemoryWrite(const std::function<void()>& write);

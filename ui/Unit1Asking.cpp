@@ -264,8 +264,9 @@ void TForm1::RecordAnswer(const TInfo& entry, const Judgement& judgement) {
 // says is due, and new words up to the day's allowance.
 void TForm1::Revision1Click(TObject*) {
     // A session whose answers are not kept would schedule nothing.
+    const bool told = MemoryReady();
     if (!Memory || !MemoryUnwritable.empty()) {
-        ShowMessage(NotRecordedMessage(MemoryUnwritable));
+        if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;
     }
     const auto plan = [this] {

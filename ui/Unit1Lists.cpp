@@ -40,8 +40,9 @@ void TForm1::Importeruneliste1Click(TObject*) {
         ShowMessage("Import disponible uniquement en mode lecture ou enregistrement");
         return;
     }
-    if (!ListsStore || !Form5 || !CurrentList) return;
+    if (!ListsStore || !CurrentList) return;
     if (!OpenDialog1.Execute()) return;
+    if (!Form5) Form5 = std::make_unique<TForm5>(this);
     Form5->Lists = ListsStore.get();
     Form5->OpenList = CurrentList.get();
     Form5->OpenName = OpenListName();
@@ -109,6 +110,8 @@ void TForm1::Tableaudelaliste1Click(TObject*) {
         return;
     }
     if (!Form7 || !CurrentList) return;
+    // Its memory columns need the database, whose opening may still run.
+    MemoryReady();
     Form7->ShowTable({CurrentList.get(), OpenListName(), Label(1), Label(2), &Journal, Memory.get(),
                       [this](const std::function<void(TMemoryDb&)>& write) {
                           MemoryWrite([this, &write] { write(*Memory); });

@@ -120,10 +120,16 @@ TForm6::TForm6(TComponent* Owner)
     DoCreate();
 }
 
-void TForm6::ShowProgress(TMemoryDb& db, const std::string& list,
-                          const std::vector<std::string>& keys) {
+void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys) {
+    // Without its charts the window still shows the counts, which nothing
+    // else shows: one box, then the window as it can be.
+    if (const std::string missing = LoadCharts(); !missing.empty() && !chartsMissingTold_) {
+        chartsMissingTold_ = true;
+        ShowMessage("Aucun graphique disponible : " + missing);
+    }
     const std::int64_t now = NowMs();
-    const ListProgress progress = db.Progress(list, keys, now, kForecastDays);
+    const TMemoryDb::Overview overview = db.ListOverview(list, keys, now, kForecastDays, kHistoryDays);
+    const ListProgress& progress = overview.progress;
     const std::int64_t today = LocalDayNumber(now);
 
     Label1.SetCaption("Liste : " + list);
@@ -139,7 +145,7 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list,
                       {"Sur 1ier mot", kFirstColour, {dueFirst.begin(), dueFirst.end()}}});
 
     // Both directions together: a day's answers, right below and wrong above.
-    const std::vector<DayAnswers> days = db.AnswerHistory(list, kBothDirections, now, kHistoryDays);
+    const std::vector<DayAnswers>& days = overview.history;
     std::vector<std::int64_t> historyDays;
     TChart::TSeries right{"Bonnes", clGreen, {}}, wrong{"Fausses", clRed, {}};
     for (std::size_t i = 0; i < days.size(); ++i) {

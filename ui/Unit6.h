@@ -62,4 +62,7 @@ public:
     // in list order.
     void ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys);
     void Button1Click(TObject* Sender);
+
+private:
+    bool chartsMissingTold_ = false;
 };

@@ -1,29 +1,85 @@
 #include "Charts.h"
 
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
-#include <QLegend>
-#include <QStackedBarSeries>
-#include <QValueAxis>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibrary>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "ChartView.h"
 #include "QtBridge.h"
 
 using vcl::ToQt;
 
 struct TChart::Impl {
-    QChartView* view = nullptr;
-    QChart* chart = nullptr;
-    QCategoryAxis* bottom = nullptr;
-    QValueAxis* left = nullptr;
+    QWidget* place = nullptr;               // the control's widget, which holds what draws
+    std::unique_ptr<vcl::TChartView> view;  // once shown, with the plugin
+    QLabel* titleOnly = nullptr;            // once shown, without it
     std::vector<QColor> designed;  // the series' colours as asked, before they are made readable
 };
 
 namespace {
+
+struct TLoadedCharts {
+    const vcl::TChartsPluginTable* table = nullptr;
+    std::string reason;           // why there is none
+    QLibrary* library = nullptr;  // never unloaded: its charts may live until the end
+};
+
+// Beside the program (a build tree), else in the installed layout's folder
+// for plugins. It stays loaded for the rest of the run.
+TLoadedCharts Load() {
+    const QString file = QStringLiteral(MNEMOVA_CHARTS_PLUGIN_FILE);
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString installed =
+        QDir::cleanPath(folder + QStringLiteral("/" MNEMOVA_PLUGIN_RELATIVE_DIR));
+    QString path;
+    for (const QString& place : {folder, installed}) {
+        if (QFileInfo::exists(place + u'/' + file)) {
+            path = place + u'/' + file;
+            break;
+        }
+    }
+    if (path.isEmpty()) {
+        return {nullptr, "le module « " + file.toStdString() + " » n'est ni dans " +
+                             folder.toStdString() + " ni dans " + installed.toStdString()};
+    }
+    auto* library = new QLibrary(path);
+    library->setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    if (!library->load()) {
+        // Qt's message wraps the system's, and both name the file: "Cannot
+        // load library <path>: (<path>: <why>)".
+        QString why = library->errorString();
+        if (const QString wrap =
+                QStringLiteral("Cannot load library ") + path + QStringLiteral(": ");
+            why.startsWith(wrap)) {
+            why = why.mid(wrap.size());
+            if (why.startsWith(u'(') && why.endsWith(u')')) why = why.mid(1, why.size() - 2);
+            if (why.startsWith(path + QStringLiteral(": "))) why = why.mid(path.size() + 2);
+        }
+        return {
+            nullptr,
+            "le module " + path.toStdString() + " ne peut être chargé (" + why.toStdString() + ")",
+            library};
+    }
+    const auto entry =
+        reinterpret_cast<vcl::TChartsPluginEntry>(library->resolve(vcl::kChartsPluginEntry));
+    const vcl::TChartsPluginTable* table = entry != nullptr ? entry() : nullptr;
+    if (table == nullptr || table->version != vcl::kChartsPluginVersion) {
+        return {nullptr, "le module " + path.toStdString() + " n'est pas celui de ce programme",
+                library};
+    }
+    return {table, {}, library};
+}
+
+const TLoadedCharts& Loaded() {
+    static const TLoadedCharts loaded = Load();
+    return loaded;
+}
 
 // A step of 1, 2 or 5 times a power of ten that cuts `top` into at most 3
 // parts: a small chart has room for no more labels up its side.
@@ -38,121 +94,101 @@ double TickStep(double top) {
 
 }  // namespace
 
+std::string LoadCharts() { return Loaded().reason; }
+
 TChart::TChart(TWinControl* parent)
-    : TControl(parent, parent, new QChartView(parent->ClientWidget())), impl_(std::make_unique<Impl>()) {
-    impl_->view = static_cast<QChartView*>(Handle());
-    impl_->chart = new QChart();
-    impl_->chart->setAnimationOptions(QChart::NoAnimation);
-    impl_->chart->setBackgroundRoundness(0);
-    impl_->chart->setMargins(QMargins(2, 2, 2, 2));
-    // Beside the bars, which keep the chart's height.
-    impl_->chart->legend()->setAlignment(Qt::AlignRight);
-    // The view comes with a chart of its own, which it lets go of, not
-    // deletes, when it is given another.
-    QChart* const first = impl_->view->chart();
-    impl_->view->setChart(impl_->chart);  // the view owns the chart
-    delete first;
-    impl_->view->setRenderHint(QPainter::Antialiasing);
-    impl_->view->setFrameShape(QFrame::NoFrame);
-    impl_->view->setFocusPolicy(Qt::NoFocus);
-
-    impl_->bottom = new QCategoryAxis();
-    impl_->bottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    impl_->bottom->setGridLineVisible(false);
-    impl_->left = new QValueAxis();
-    impl_->left->setLabelFormat(QStringLiteral("%.0f"));
-    impl_->left->setTickType(QValueAxis::TicksDynamic);
-    impl_->left->setTickAnchor(0);
-    impl_->chart->addAxis(impl_->bottom, Qt::AlignBottom);
-    impl_->chart->addAxis(impl_->left, Qt::AlignLeft);
+    : TControl(parent, parent, new QWidget(parent->ClientWidget())),
+      impl_(std::make_unique<Impl>()) {
+    impl_->place = Handle();
+    auto* layout = new QVBoxLayout(impl_->place);
+    layout->setContentsMargins(0, 0, 0, 0);
     SetSeries({});
-
+    // What draws is made when the chart is first shown: a program that never
+    // shows one never loads the plugin.
+    new vcl::EventHook(impl_->place, QEvent::Show, [this] { Show(); });
     // The desktop may change its palette while the program runs.
-    new vcl::EventHook(impl_->view, QEvent::PaletteChange, [this] { Recolour(); });
-    Recolour();
+    new vcl::EventHook(impl_->place, QEvent::PaletteChange, [this] { Recolour(); });
 }
 
 TChart::~TChart() = default;
 
-void TChart::SetTitle(std::string_view title) {
-    title_ = title;
-    impl_->chart->setTitle(ToQt(title));
-    impl_->view->setAccessibleName(ToQt(title));
+void TChart::Show() {
+    if (impl_->view || impl_->titleOnly != nullptr) return;
+    if (const vcl::TChartsPluginTable* plugin = Loaded().table) {
+        impl_->view.reset(plugin->create(impl_->place));
+    }
+    if (impl_->view) {
+        impl_->place->layout()->addWidget(impl_->view->Widget());
+    } else {
+        impl_->titleOnly = new QLabel(impl_->place);
+        impl_->titleOnly->setAlignment(Qt::AlignCenter);
+        impl_->titleOnly->setWordWrap(true);
+        impl_->place->layout()->addWidget(impl_->titleOnly);
+    }
+    SetTitle(title_);
+    SetLeftAxisTitle(leftAxisTitle_);
+    SetBottomLabels(bottomLabels_);
+    SetSeries(std::move(series_));
 }
 
-void TChart::SetLeftAxisTitle(std::string_view title) { impl_->left->setTitleText(ToQt(title)); }
+void TChart::SetTitle(std::string_view title) {
+    title_ = title;
+    impl_->place->setAccessibleName(ToQt(title));
+    if (impl_->view) impl_->view->SetTitle(ToQt(title));
+    if (impl_->titleOnly != nullptr) impl_->titleOnly->setText(ToQt(title));
+}
+
+void TChart::SetLeftAxisTitle(std::string_view title) {
+    leftAxisTitle_ = title;
+    if (impl_->view) impl_->view->SetLeftAxisTitle(ToQt(title));
+}
 
 void TChart::SetBottomLabels(const std::vector<std::pair<int, std::string>>& labels) {
-    for (const QString& label : impl_->bottom->categoriesLabels()) impl_->bottom->remove(label);
-    for (const auto& [place, text] : labels) impl_->bottom->append(ToQt(text), place);
+    bottomLabels_ = labels;
+    if (!impl_->view) return;
+    QList<std::pair<int, QString>> shown;
+    for (const auto& [place, text] : labels) shown.append({place, ToQt(text)});
+    impl_->view->SetBottomLabels(shown);
 }
 
 void TChart::SetSeries(std::vector<TSeries> series) {
     series_ = std::move(series);
-    impl_->chart->removeAllSeries();
     impl_->designed.clear();
     std::size_t places = 0;
     for (const TSeries& s : series_) places = std::max(places, s.Values.size());
     std::vector<double> stacks(places);
-
-    auto* bars = new QStackedBarSeries();
-    bars->setBarWidth(0.8);
+    QList<vcl::TChartBars> bars;
     for (const TSeries& s : series_) {
-        auto* set = new QBarSet(ToQt(s.Title));
         QList<qreal> values;
         values.reserve(static_cast<qsizetype>(s.Values.size()));
         for (std::size_t i = 0; i < s.Values.size(); ++i) {
             values.append(s.Values[i]);
             stacks[i] += s.Values[i];
         }
-        set->append(values);
-        set->setBorderColor(Qt::transparent);
-        bars->append(set);
+        bars.append({ToQt(s.Title), values});
         impl_->designed.push_back(vcl::ToQColor(s.Color));
     }
-    impl_->chart->addSeries(bars);
-    bars->attachAxis(impl_->bottom);
-    bars->attachAxis(impl_->left);
-    impl_->chart->legend()->setVisible(series_.size() > 1);
-
-    // Places are counted from 0 at the centre of each bar.
-    impl_->bottom->setRange(-0.5, static_cast<double>(std::max<std::size_t>(places, 1)) - 0.5);
     const double highest = stacks.empty() ? 0 : *std::max_element(stacks.begin(), stacks.end());
-    const double step = TickStep(highest);
-    axisTop_ = std::max(step, std::ceil(highest / step) * step);
-    impl_->left->setRange(0, axisTop_);
-    impl_->left->setTickInterval(step);
+    tickStep_ = TickStep(highest);
+    axisTop_ = std::max(tickStep_, std::ceil(highest / tickStep_) * tickStep_);
+    if (!impl_->view) return;
+    impl_->view->SetBars(bars, static_cast<int>(std::max<std::size_t>(places, 1)), axisTop_,
+                         tickStep_, series_.size() > 1);
     Recolour();
 }
 
 void TChart::Recolour() {
-    const QPalette palette = impl_->view->palette();
-    const QColor window = palette.color(QPalette::Window);
-    const QColor text = palette.color(QPalette::WindowText);
-    const QColor grid = palette.color(QPalette::Mid);
-
-    impl_->view->setBackgroundBrush(window);
-    impl_->chart->setBackgroundBrush(window);
-    impl_->chart->setPlotAreaBackgroundVisible(false);
-    impl_->chart->setTitleBrush(text);
-    QFont titleFont = vcl::ProgramFont();
-    titleFont.setBold(true);
-    impl_->chart->setTitleFont(titleFont);
-    impl_->chart->legend()->setLabelColor(text);
-    impl_->chart->legend()->setFont(vcl::ProgramFont());
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(impl_->bottom), static_cast<QAbstractAxis*>(impl_->left)}) {
-        axis->setLabelsBrush(text);
-        axis->setLabelsFont(vcl::ProgramFont());
-        axis->setTitleBrush(text);
-        axis->setTitleFont(vcl::ProgramFont());
-        axis->setLinePenColor(text);
-        axis->setGridLineColor(grid);
-    }
+    if (!impl_->view) return;
+    const QPalette palette = impl_->place->palette();
+    vcl::TChartLook look;
+    look.window = palette.color(QPalette::Window);
+    look.text = palette.color(QPalette::WindowText);
+    look.grid = palette.color(QPalette::Mid);
+    look.font = vcl::ProgramFont();
+    look.titleFont = vcl::ProgramFont();
+    look.titleFont.setBold(true);
     // Bars in the colours asked for, as near as read on the window.
-    for (QAbstractSeries* s : impl_->chart->series()) {
-        const QList<QBarSet*> sets = static_cast<QStackedBarSeries*>(s)->barSets();
-        for (qsizetype i = 0; i < sets.size() && i < static_cast<qsizetype>(impl_->designed.size()); ++i) {
-            sets[i]->setColor(vcl::ReadableOn(impl_->designed[static_cast<std::size_t>(i)], window));
-        }
-    }
+    for (const QColor& colour : impl_->designed)
+        look.bars.append(vcl::ReadableOn(colour, look.window));
+    impl_->view->SetLook(look);
 }

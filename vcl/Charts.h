@@ -9,10 +9,17 @@
 
 #include "Controls.h"
 
+// Loads the charts' plugin, if not yet: empty when the charts can be drawn,
+// else why not (the plugin missing, or unable to load), in French. A missing
+// plugin stays missing for the run.
+std::string LoadCharts();
+
 // Bars along the bottom, one place per category, with one or more series of
 // bars stacked on each place. The left axis counts in whole numbers from 0.
 // Colours and fonts follow the desktop's palette and the program's font, so
-// the chart reads on a dark desktop as on a light one.
+// the chart reads on a dark desktop as on a light one. The chart is drawn by
+// the charts' plugin, loaded when a chart is first shown; without it the
+// chart's place shows its title alone.
 class TChart : public TControl {
 public:
     explicit TChart(TWinControl* parent);
@@ -37,9 +44,13 @@ public:
 
 private:
     struct Impl;
+    void Show();
     void Recolour();
     std::unique_ptr<Impl> impl_;
     std::string title_;
+    std::string leftAxisTitle_;
+    std::vector<std::pair<int, std::string>> bottomLabels_;
     std::vector<TSeries> series_;
     double axisTop_ = 1;
+    double tickStep_ = 1;
 };

@@ -421,6 +421,20 @@ TEST_F(MemoryDbTest, WhatIsReadStraightFromTheFileIsWhatTheCardsGive) {
     EXPECT_EQ(std::count_if(placed.begin(), placed.end(),
                             [](const PlacedCard& p) { return p.position == 60; }),
               2);
+
+    // The progress window's figures at once, the cards read in two ranges of
+    // keys and the answers counted on a second connection beside the first:
+    // the same as each read alone. Of the whole list the upper range holds
+    // only a key the list no longer has; of its answered entries, about two
+    // fifths of the cards.
+    const std::vector<std::string> answered(keys.begin(), keys.begin() + 40);
+    for (const auto& listed : {keys, answered}) {
+        SCOPED_TRACE(listed.size());
+        const TMemoryDb::Overview overview = db->ListOverview("liste", listed, now, 30, 90);
+        EXPECT_EQ(overview.progress, db->Progress("liste", listed, now));
+        EXPECT_EQ(overview.history, db->AnswerHistory("liste", kBothDirections, now, 90));
+    }
+    EXPECT_EQ(db->ListOverview("liste", keys, now, 30, 90).progress, progress) << "the reader again";
 }
 
 TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {

@@ -19,7 +19,10 @@ deb="${debs[0]}"
 [ -f "$deb" ] || { echo "FAIL: no package built" >&2; exit 1; }
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine libespeak-ng1 libpulse0; do
+# The speech and chart libraries come from the plugins, which the program
+# loads at their first use.
+for needed in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-wine libespeak-ng1 libpulse0 \
+    libqt6charts6; do
     tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qx "$needed" ||
         fail "the package does not depend on $needed: $depends"
 done
@@ -31,6 +34,16 @@ for file in usr/bin/mnemova usr/bin/mnemova-launcher usr/bin/mnemova-lists; do
     [ -x "$ROOT/$file" ] || fail "$file is missing or not executable"
 done
 [ -f "$ROOT/usr/share/man/man1/mnemova-lists.1" ] || fail "the manual page of mnemova-lists is missing"
+# The plugins where the program looks for them beside usr/bin, each a library
+# whose own libraries are all found.
+for plugin in mnemova-speech.so mnemova-charts.so; do
+    file="$ROOT/usr/lib/mnemova/$plugin"
+    if [ ! -f "$file" ]; then
+        fail "usr/lib/mnemova/$plugin is missing"
+    elif ldd "$file" | grep -q "not found"; then
+        fail "$plugin needs libraries that are not installed: $(ldd "$file" | grep "not found")"
+    fi
+done
 entry="$ROOT/usr/share/applications/mnemova.desktop"
 [ -f "$ROOT/usr/share/icons/hicolor/scalable/apps/mnemova.svg" ] || fail "the icon is missing"
 desktop-file-validate "$entry" || fail "the menu entry is not valid"

@@ -26,7 +26,7 @@ double VoicedSeconds(const std::vector<std::int16_t>& samples) {
 }
 
 std::string Identifier(const char* label) {
-    const auto voice = speech::InstalledVoiceTable().Find(label);
+    const auto voice = speech::VoiceFor(label);
     return voice ? voice->identifier : std::string();
 }
 
@@ -92,7 +92,7 @@ TEST(VoiceTable, EveryInstalledVoiceIsReachedByItsOwnCode) {
     const std::vector<speech::TVoiceInfo> voices = speech::InstalledVoices();
     ASSERT_GT(voices.size(), 100u);
     for (const speech::TVoiceInfo& v : voices) {
-        const auto voice = speech::InstalledVoiceTable().Find(v.languages.front().first);
+        const auto voice = speech::VoiceFor(v.languages.front().first);
         ASSERT_TRUE(voice) << v.identifier;
         // Two voices may share a code (two Cantonese); the code then reaches one of them.
         EXPECT_EQ(voice->language, v.languages.front().first) << v.identifier;

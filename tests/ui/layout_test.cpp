@@ -113,7 +113,6 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
          {Dialog{f.Form2.get(), "Gestion des listes", 444, 178, Qt::Tool, false},
           Dialog{f.Form3.get(), "A propos de ", 323, 190, Qt::Dialog, false},
           Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true},
-          Dialog{f.Form6.get(), "Progrès", 640, 500, Qt::Dialog, false},
           Dialog{f.Form8.get(), "Réglages de la révision", 320, 207, Qt::Dialog, false}}) {
         SCOPED_TRACE(d.caption);
         EXPECT_EQ(d.form->Caption(), d.caption);
@@ -124,6 +123,22 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
         EXPECT_EQ(d.form->Position(), TPosition::poMainFormCenter);
         EXPECT_FALSE(d.form->Handle()->isVisible());
     }
+    // The import dialog and the progress window are made at their first showing.
+    EXPECT_EQ(f.Form5, nullptr);
+    EXPECT_EQ(f.Form6, nullptr);
+    bool shown = false;
+    onDialog = [&shown](TForm& progress) {
+        shown = true;
+        EXPECT_EQ(&progress, Form1->Form6.get());
+        EXPECT_EQ(progress.Caption(), "Progrès");
+        EXPECT_EQ(progress.ClientWidth(), 640);
+        EXPECT_EQ(progress.ClientHeight(), 500);
+        EXPECT_EQ(progress.Handle()->windowType(), Qt::Dialog);
+        EXPECT_EQ(progress.Handle()->minimumSize(), progress.Handle()->maximumSize());
+        EXPECT_EQ(progress.Position(), TPosition::poMainFormCenter);
+    };
+    Choose(f.Progres1);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(LayoutTest, MenuAsDesigned) {

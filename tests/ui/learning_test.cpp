@@ -542,6 +542,19 @@ TEST_F(LearningTest, ADamagedDatabaseIsKeptAsideAndANewOneStarts) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A quit before the opening is taken in still tells what the opening did.
+TEST_F(LearningTest, AQuitAtOnceStillTellsOfADamagedDatabaseOnce) {
+    WriteBytes(kMemoryDbFileName, std::string(8192, 'x'));
+    Application->CreateForm(Form1);
+    Shutdown();
+    std::vector<std::string> kept;
+    for (const auto& [name, bytes] : Files()) {
+        if (name.rfind("mnemova.db.", 0) == 0) kept.push_back(KeptAsideMessage(name));
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(MessageTexts(), kept);
+}
+
 TEST_F(LearningTest, ADatabaseThatCannotBeWrittenLeavesTheQuizAsItWasAndRefusesTheRevision) {
     WriteStore("Base.vqz", {Pair("chat", "cat")});
     OpenDb().reset();

@@ -325,6 +325,8 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Check(form, "Importer une liste", 560, 536);
             Click(f.Form5->Button2);
         } else if (&form == f.Form6.get()) {
+            // Drawn by the charts' plugin, loaded as the window first showed.
+            EXPECT_EQ(form.Handle()->findChildren<QChartView*>().size(), 2);
             Check(form, "Progrès", 640, 500);
         } else if (&form == f.Form8.get()) {
             Check(form, "Réglages de la révision", 320, 207);

@@ -1,4 +1,4 @@
-#include "Voices.h"
+#include "VoiceTable.h"
 
 #include <unicode/uchar.h>
 #include <unicode/uloc.h>
@@ -7,7 +7,9 @@
 
 #include <mutex>
 
-namespace speech {
+#include "Synthesis.h"
+
+namespace speech::plugin {
 
 namespace {
 
@@ -201,6 +203,4 @@ const TVoiceTable& InstalledVoiceTable() {
     return *table;
 }
 
-std::optional<TVoice> VoiceFor(std::string_view label) { return InstalledVoiceTable().Find(label); }
-
-}  // namespace speech
+}  // namespace speech::plugin

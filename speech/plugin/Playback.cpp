@@ -1,4 +1,4 @@
-#include "Speaker.h"
+#include "Playback.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -11,12 +11,12 @@
 #include <optional>
 #include <thread>
 
-#include "Engine.h"
+#include "Synthesis.h"
 
-namespace speech {
+namespace speech::plugin {
 
-// Shared by the speaker and its thread, which may outlive it (see ~TSpeaker).
-struct TSpeaker::State {
+// Shared by the speaker and its thread, which may outlive it (see ~TPlayback).
+struct TPlayback::State {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable ended;
@@ -24,7 +24,7 @@ struct TSpeaker::State {
     std::atomic<unsigned> generation{0};
     bool stopping = false;
     bool finished = false;
-    TFailure onFailure;
+    TSpeaker::TFailure onFailure;
 
     void Report(const std::string& reason) {
         const std::lock_guard lock(mutex);
@@ -81,7 +81,7 @@ pa_simple* Connect(int rate) {
 
 }  // namespace
 
-void TSpeaker::State::Run() {
+void TPlayback::State::Run() {
     using Clock = std::chrono::steady_clock;
     pa_simple* stream = nullptr;
     // When what was written so far has been played.
@@ -149,12 +149,12 @@ void TSpeaker::State::Run() {
     ended.notify_all();
 }
 
-TSpeaker::TSpeaker(TFailure onFailure) : state_(std::make_shared<State>()) {
+TPlayback::TPlayback(TSpeaker::TFailure onFailure) : state_(std::make_shared<State>()) {
     state_->onFailure = std::move(onFailure);
     std::thread([state = state_] { state->Run(); }).detach();
 }
 
-TSpeaker::~TSpeaker() {
+TPlayback::~TPlayback() {
     std::unique_lock lock(state_->mutex);
     state_->onFailure = nullptr;
     state_->stopping = true;
@@ -165,11 +165,11 @@ TSpeaker::~TSpeaker() {
     state_->ended.wait_for(lock, kWaitAtEnd, [this] { return state_->finished; });
 }
 
-void TSpeaker::Speak(std::vector<TUtterance> utterances) {
+void TPlayback::Speak(std::vector<TUtterance> utterances) {
     const std::lock_guard lock(state_->mutex);
     state_->pending = std::move(utterances);
     ++state_->generation;
     state_->wake.notify_all();
 }
 
-}  // namespace speech
+}  // namespace speech::plugin

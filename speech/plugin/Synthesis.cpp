@@ -1,10 +1,10 @@
-#include "Engine.h"
+#include "Synthesis.h"
 
 #include <espeak-ng/espeak_ng.h>
 
 #include <mutex>
 
-namespace speech {
+namespace speech::plugin {
 
 namespace {
 
@@ -124,13 +124,4 @@ void Synthesize(const std::string& identifier, std::string_view text, const TChu
     }
 }
 
-std::vector<std::int16_t> SynthesizeAll(const std::string& identifier, std::string_view text) {
-    std::vector<std::int16_t> all;
-    Synthesize(identifier, text, [&all](const std::int16_t* samples, std::size_t count) {
-        all.insert(all.end(), samples, samples + count);
-        return true;
-    });
-    return all;
-}
-
-}  // namespace speech
+}  // namespace speech::plugin
