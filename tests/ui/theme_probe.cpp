@@ -323,7 +323,7 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Check(form, "Mots par interrogation", 149, 194);
         } else if (&form == f.Form5.get()) {
             Check(form, "Importer une liste", 560, 536);
-            Click(f.Form5->Button2);
+            Click(f.Form5->CancelButton);
         } else if (&form == f.Form6.get()) {
             Check(form, "Progrès", 640, 500);
         } else if (&form == f.Form8.get()) {
