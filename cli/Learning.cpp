@@ -8,6 +8,7 @@
 
 #include "Clock.h"
 #include "FichierGest.h"
+#include "Folder.h"
 #include "ListNames.h"
 #include "MemoryDb.h"
 #include "Stats.h"
@@ -15,8 +16,6 @@
 
 namespace learning_commands {
 namespace {
-
-constexpr const char* kListsFile = "listes.vqz";
 
 // The database, or none when the folder has never had one: reading commands
 // create nothing.
@@ -28,14 +27,6 @@ std::unique_ptr<TMemoryDb> OpenDatabase(bool forWriting) {
         throw std::runtime_error("mnemova.db ne peut pas être écrit : " + opened.unwritable);
     if (!opened.db) throw std::runtime_error("mnemova.db ne peut pas être lu : " + opened.unwritable);
     return std::move(opened.db);
-}
-
-std::vector<std::string> KeysOf(const std::string& list) {
-    std::vector<std::string> keys;
-    TInfos store(ListFileName(list));
-    store.Rewind();
-    while (store.Next()) keys.emplace_back(store.Current()->Key());
-    return keys;
 }
 
 // A field of RFC 4180 CSV: quoted when it holds a comma, a quote or a line end.
@@ -79,7 +70,7 @@ int Stats(const std::vector<std::string>& args) {
     const std::int64_t now = NowMs();
     std::cout << "liste\tsens\tentrées\tnouveaux\ten cours\tconnus\tà revoir\tretenus\n";
     for (const std::string& name : names) {
-        const std::vector<std::string> keys = KeysOf(name);
+        const std::vector<std::string> keys = KeysOf(TInfos(ListFileName(name)));
         const ListProgress progress =
             db ? db->Progress(name, keys, now)
                : ListProgress{ComputeStats(keys, {}, kAskSecond, now), ComputeStats(keys, {}, kAskFirst, now), {}, {}};

@@ -1,20 +1,21 @@
 // mnemova-lists: the word lists of a Mnemova folder from a script: list them,
 // import a file into one, export one. The same reading and checks as the
 // window's "Importer une liste...".
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
-#include <iterator>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "Exchange.h"
 #include "FichierGest.h"
+#include "Folder.h"
 #include "Journal.h"
 #ifdef MNEMOVA_LEARNING
 #include "Learning.h"
@@ -37,10 +38,8 @@ constexpr int kAllImported = 0;
 constexpr int kNothingWritten = 1;
 constexpr int kSomeRefused = 3;
 
-constexpr std::string_view kLabelsKey = "info1251616112";
 // Lines of each reason written to standard error without --verbose.
 constexpr int kLinesPerReason = 20;
-constexpr const char* kListsFile = "listes.vqz";
 
 const char* const kUsage =
     "Usage : mnemova-lists [-C DOSSIER] COMMANDE ...\n"
@@ -92,12 +91,12 @@ std::filesystem::path PathOf(const std::string& utf8) {
 }
 
 struct TLabels {
-    std::string first = "Français", second = "Autre langue....";
+    std::string first = kDefaultLabel1, second = kDefaultLabel2;
 };
 
 TLabels Labels() {
     TLabels labels;
-    const TInfos info("info.vqz");
+    const TInfos info(kInfoFile);
     if (const TInfoPtr rec = info.Find(kLabelsKey)) {
         labels.first = rec->Term1();
         labels.second = rec->Term2();
@@ -221,9 +220,8 @@ int Import(const std::vector<std::string>& args, const TUserPath& userPath) {
         }
     }
     TInfos list(ListFileName(name));
-    std::unordered_set<std::string> keys;
-    list.Rewind();
-    while (list.Next()) keys.emplace(list.Current()->Key());
+    const std::vector<std::string> listed = KeysOf(list);
+    const std::unordered_set<std::string> keys(listed.begin(), listed.end());
 
     const TLabels labels = Labels();
     options.label1 = labels.first;

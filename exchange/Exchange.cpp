@@ -241,14 +241,14 @@ namespace {
 
 // A switch with no default, so that the compiler names a reason left without
 // a title.
-std::string_view ReasonTitle(TReason kind) {
+std::string ReasonTitle(TReason kind) {
     switch (kind) {
         case TReason::EmptyFirst:
             return "premier mot vide";
         case TReason::EmptySecond:
             return "deuxième mot vide";
         case TReason::TooLong:
-            return "texte de plus de 253 caractères";
+            return "texte de plus de " + std::string(kMaxTermLengthText);
         case TReason::OutsideCharset:
             return "caractère hors de Windows-1252";
         case TReason::MediaOnly:
@@ -283,7 +283,7 @@ std::vector<TReasonCount> CountByReason(const std::vector<TLineNote>& notes) {
         if (at != out.end() && at->kind == n.kind) {
             ++at->count;
         } else {
-            out.insert(at, {n.kind, std::string(ReasonTitle(n.kind)), 1});
+            out.insert(at, {n.kind, ReasonTitle(n.kind), 1});
         }
     }
     return out;

@@ -12,12 +12,21 @@
 #include <vector>
 
 #include "FichierGest.h"
+#include "Folder.h"
 
 namespace exchange {
 
-// The longest text an edit of the program accepts, so the longest a list is
-// given by an import.
-inline constexpr int kMaxTermLength = 253;
+using ::kMaxTermLength;
+// The limit as the reports word it: "texte de plus de 253 caractères".
+inline constexpr std::string_view kMaxTermLengthText = "253 caractères";
+static_assert(
+    [] {
+        int n = 0;
+        for (std::size_t i = 0; kMaxTermLengthText[i] >= '0' && kMaxTermLengthText[i] <= '9'; ++i)
+            n = n * 10 + (kMaxTermLengthText[i] - '0');
+        return n;
+    }() == kMaxTermLength,
+    "the reports say the limit the edits keep");
 // The third column of the header line that the export writes.
 inline constexpr std::string_view kCommentHeader = "Commentaire";
 
@@ -69,8 +78,8 @@ struct TColumns {
 
 struct TImportOptions {
     // The two language labels: a first line holding them is a header.
-    std::string label1 = "Français";
-    std::string label2 = "Autre langue....";
+    std::string label1 = kDefaultLabel1;
+    std::string label2 = kDefaultLabel2;
     THeaderRule header = THeaderRule::Detect;
     // Unset: the suggested columns (TImport::suggested).
     std::optional<TColumns> columns;

@@ -46,8 +46,10 @@ std::optional<TFault> FieldFault(std::string_view text) {
         ++chars;
     }
     if (chars > static_cast<std::size_t>(kMaxTermLength)) {
-        return TFault{TReason::TooLong, "de plus de 253 caractères (" + std::to_string(chars) + ")",
-                      false};
+        return TFault{
+            TReason::TooLong,
+            "de plus de " + std::string(kMaxTermLengthText) + " (" + std::to_string(chars) + ")",
+            false};
     }
     return std::nullopt;
 }

@@ -61,7 +61,7 @@ std::string DescriptionChange(std::string_view description) {
     if (stored == description) return {};
     const char32_t cp = FirstOutside(description);
     return cp != 0 ? "caractère " + CharacterText(cp) + " hors de Windows-1252 remplacé par « ? »"
-                   : std::string("coupée à 253 caractères");
+                   : "coupée à " + std::string(kMaxTermLengthText);
 }
 
 }  // namespace exchange

@@ -3,15 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
 
+#include "Clock.h"
 #include "SysFile.h"
 
 // The file: a header line, then entries of a 4-byte length, the CRC-32 of the
@@ -234,21 +233,6 @@ std::vector<Parsed> ParseEntries(std::string_view bytes, bool& damaged) {
         pos += kEntryHead + length;
     }
     return entries;
-}
-
-std::string DatedName(const std::string& path) {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    std::string name = path + "." + stamp;
-    for (int n = 2; std::filesystem::exists(name); ++n) name = path + "." + stamp + "-" + std::to_string(n);
-    return name;
 }
 
 // Keeps the journal for whoever wants to look at it, out of the way of the next start.

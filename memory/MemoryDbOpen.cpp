@@ -3,6 +3,7 @@
 // read-only fallback where the file cannot be written.
 #include <sqlite3.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -18,15 +19,8 @@ using namespace memdb;
 
 namespace {
 
-std::string DatedName(const std::string& path) {
-    const std::tm local = LocalTime(NowMs());
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-    std::string name = path + "." + stamp;
-    for (int n = 2; std::filesystem::exists(name) || std::filesystem::exists(name + "-wal"); ++n)
-        name = path + "." + stamp + "-" + std::to_string(n);
-    return name;
-}
+// SQLite's logs beside the file, which go with it when it is set aside.
+constexpr std::array<std::string_view, 2> kLogFiles = {"-wal", "-shm"};
 
 enum class Verdict { Usable, SetAside, Unwritable };
 
@@ -93,7 +87,7 @@ void Setup(sqlite3* db) {
 }
 
 void SetAside(const std::string& path, std::string& keptAs, std::string& failure) {
-    const std::string name = DatedName(path);
+    const std::string name = DatedName(path, kLogFiles);
     std::error_code ec;
     std::filesystem::rename(path, name, ec);
     if (ec) {
@@ -102,7 +96,8 @@ void SetAside(const std::string& path, std::string& keptAs, std::string& failure
         return;
     }
     // The write-ahead log belongs to the file it was written for.
-    for (const char* suffix : {"-wal", "-shm"}) {
+    for (const std::string_view log : kLogFiles) {
+        const std::string suffix(log);
         if (std::filesystem::exists(path + suffix)) std::filesystem::rename(path + suffix, name + suffix, ec);
     }
     keptAs = name;

@@ -15,6 +15,9 @@
 inline constexpr int kFieldSize = 255;
 inline constexpr int kFieldCapacity = 254;
 inline constexpr int kRecordSize = 5 * kFieldSize;
+// The longest text an edit takes, one less than a field holds, and so the
+// longest an import gives a list.
+inline constexpr int kMaxTermLength = kFieldCapacity - 1;
 
 // A record-file failure: the operating system's code (or 100 for a short
 // read, 101 for a full disk) and its French message.

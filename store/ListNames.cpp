@@ -1,8 +1,9 @@
 #include "ListNames.h"
 
+#include "Folder.h"
+
 namespace {
 
-constexpr std::string_view kExtension = ".vqz";
 // The longest file name a Linux folder holds, in bytes.
 constexpr std::size_t kMaxFileNameBytes = 255;
 
@@ -63,7 +64,7 @@ std::string ListFileName(std::string_view name) {
     if (name.find_first_of("/\\") != std::string_view::npos || IsReservedListName(name)) {
         throw EInOutError(3);
     }
-    return std::string(name) + std::string(kExtension);
+    return std::string(name) + std::string(kListExtension);
 }
 
 bool HasForbiddenFileNameCharacter(std::string_view name) {
@@ -84,14 +85,15 @@ bool HasForbiddenFileNameCharacter(std::string_view name) {
 bool IsReservedListName(std::string_view name) {
     // The files of the labels, of the lists and of a running quiz: a list of
     // that name would be overwritten by its store at shutdown.
-    for (const std::string_view own : {"info", "listes", "random"}) {
-        if (EqualsIgnoringCase(name, own)) return true;
+    for (const std::string_view own : {kInfoFile, kListsFile, kQuizFile}) {
+        if (EqualsIgnoringCase(name, own.substr(0, own.size() - kListExtension.size())))
+            return true;
     }
     return IsDeviceName(name);
 }
 
 bool IsListNameTooLong(std::string_view name) {
-    return name.size() + kExtension.size() > kMaxFileNameBytes;
+    return name.size() + kListExtension.size() > kMaxFileNameBytes;
 }
 
 TListNameCheck CheckNewListName(std::string_view name) {

@@ -20,14 +20,6 @@ TInfoPtr LastRecord(TInfos& store) {
     return store.Count() > 0 ? store.Current() : nullptr;
 }
 
-// The keys of the store's records, in order.
-std::vector<std::string> KeysOf(const TInfos& store) {
-    std::vector<std::string> keys;
-    keys.reserve(static_cast<std::size_t>(store.Count()));
-    for (int i = 0; i < store.Count(); ++i) keys.emplace_back(store.At(i).Key());
-    return keys;
-}
-
 // Runs `undo` when its scope is left by an exception, which then goes on its way.
 class OnUnwind {
 public:
@@ -57,9 +49,9 @@ void TForm1::FormCreate(TObject*) {
     if (!TakeFolder()) return;
     OpenMemory();
     // Nothing is written while starting, but what a killed run left to recover.
-    InfoStore = std::make_unique<TInfos>("info.vqz");
-    QuizStore = std::make_unique<TInfos>("random.vqz");
-    ListsStore = std::make_unique<TInfos>("listes.vqz");
+    InfoStore = std::make_unique<TInfos>(kInfoFile);
+    QuizStore = std::make_unique<TInfos>(kQuizFile);
+    ListsStore = std::make_unique<TInfos>(kListsFile);
     LabelsRecord = InfoStore->Find(kLabelsKey);
     Form2 = std::make_unique<TForm2>(this, Journal);
     Form3 = std::make_unique<TForm3>(this);
@@ -468,12 +460,12 @@ void TForm1::Reglagesdelarevision1Click(TObject*) {
 std::string TForm1::OpenListName() const {
     if (!CurrentList) return {};
     const std::string& file = CurrentList->FileName();
-    return file.substr(0, file.size() - std::string_view(".vqz").size());
+    return file.substr(0, file.size() - kListExtension.size());
 }
 
 std::string TForm1::Label(int which) const {
     if (LabelsRecord) return std::string(which == 1 ? LabelsRecord->Term1() : LabelsRecord->Term2());
-    return which == 1 ? "Français" : "Autre langue....";
+    return which == 1 ? kDefaultLabel1 : kDefaultLabel2;
 }
 
 void TForm1::Nombredequestions1Click(TObject*) {

@@ -19,6 +19,7 @@
 
 #include "Clock.h"
 #include "FichierGest.h"
+#include "Folder.h"
 #include "Journal.h"
 #include "Judge.h"
 #include "ListNames.h"
@@ -40,9 +41,6 @@ inline constexpr int ModeReading = 1;
 inline constexpr int ModeQuizSecond = 2;
 inline constexpr int ModeQuizFirst = 3;
 inline constexpr int ModeRevision = 4;
-
-// Key of the record in "info.vqz" that holds the two language labels.
-inline constexpr std::string_view kLabelsKey = "info1251616112";
 
 // "Nbre enregistrements : k sur n" while paging or quizzing; past the end of a
 // list that a correction made longer, the entry is announced as modified.

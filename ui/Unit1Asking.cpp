@@ -110,6 +110,7 @@ void TForm1::StartAsking(int mode, TMenuItem& item, const std::function<bool()>&
         if (showAnswers) Label8.SetVisible(true);
         begin();
     }
+    // "Reponses" without its accent is the program's own text, as written.
     if (showAnswers) Label8.SetCaption(ScoreText("Reponses Bonnes "));
 }
 
@@ -126,6 +127,7 @@ void TForm1::BuildQuiz() {
     for (const int p : drawn) {
         CurrentList->Rewind();
         for (int i = 0; i <= p; ++i) {
+            // The program's own text, as written.
             if (!CurrentList->Next()) ShowMessage("erreur!!!!");
         }
         if (const TInfoPtr r = CurrentList->Current()) {
@@ -241,6 +243,7 @@ void TForm1::ShowVerdict(const TInfo& entry, const Judgement& judgement) {
             answer.SetText(expected);
         }
     }
+    // Both spellings are the program's own texts, as written: one per direction.
     if (showAnswers) Label8.SetCaption(ScoreText(second ? "Reponses Bonnes " : "Réponses Bonnes "));
     if (second) Edit5.SetText(entry.Comment());
     AutoRead(second ? 2 : 1, expected);
@@ -409,6 +412,7 @@ void TForm1::Comptermareponsejuste1Click(TObject*) {
     }
     Paint(*answer.field, clGreen);
     answer.field->SetText(answer.expected);
+    // Both spellings are the program's own texts, as written: one per direction.
     if (AfficherReponsesBonnesFausses1.Checked())
         Label8.SetCaption(ScoreText(answer.review.direction == kAskSecond ? "Reponses Bonnes "
                                                                           : "Réponses Bonnes "));

@@ -1,10 +1,6 @@
 // The main window's controls: their places, texts, keys and handlers.
 #include "ui/Unit1.h"
 
-namespace {
-constexpr int kEditLimit = 253;  // one less than the 254 characters of a record field
-}  // namespace
-
 TForm1::TForm1(TComponent* Owner)
     : TForm(Owner),
       Label1(this),
@@ -71,13 +67,13 @@ TForm1::TForm1(TComponent* Owner)
     Label7.SetFocusControl(&ComboBox1);
 
     Edit1.SetBounds(131, 37, 287, 21);
-    Edit1.SetText("Français");
-    Edit1.SetMaxLength(kEditLimit);
+    Edit1.SetText(kDefaultLabel1);
+    Edit1.SetMaxLength(kMaxTermLength);
     Edit1.SetTabStop(false);
     Edit1.SetTabOrder(0);
     Edit2.SetBounds(131, 64, 287, 21);
-    Edit2.SetText("Autre langue....");
-    Edit2.SetMaxLength(kEditLimit);
+    Edit2.SetText(kDefaultLabel2);
+    Edit2.SetMaxLength(kMaxTermLength);
     Edit2.SetTabStop(false);
     Edit2.SetTabOrder(1);
 
@@ -97,15 +93,16 @@ TForm1::TForm1(TComponent* Owner)
     Label6.SetFocusControl(&Edit5);
     Label8.SetBounds(3, 24, 310, 23);
     Label8.SetFont({"Tahoma", 19, true, clGreen});
+    // "Reponses" without its accent is the program's own text, as written.
     Label8.SetCaption("Reponses Bonnes 0 , Fausses : 0");
     Label8.SetVisible(false);
 
     Edit3.SetBounds(136, 72, 274, 21);
-    Edit3.SetMaxLength(kEditLimit);
+    Edit3.SetMaxLength(kMaxTermLength);
     Edit3.SetColor(clWhite);
     Edit3.SetTabOrder(0);
     Edit4.SetBounds(136, 112, 274, 21);
-    Edit4.SetMaxLength(kEditLimit);
+    Edit4.SetMaxLength(kMaxTermLength);
     Edit4.SetTabOrder(1);
     Edit3.OnReturn = [this](TObject*) { AnswerReturn(); };
     Edit4.OnReturn = [this](TObject*) { AnswerReturn(); };
@@ -115,7 +112,7 @@ TForm1::TForm1(TComponent* Owner)
     Button2.SetTabOrder(3);
     Button2.OnClick = [this](TObject* Sender) { Button2Click(Sender); };
     Edit5.SetBounds(136, 136, 274, 21);
-    Edit5.SetMaxLength(kEditLimit);
+    Edit5.SetMaxLength(kMaxTermLength);
     Edit5.SetTabOrder(2);
     Button5.SetBounds(251, 160, 75, 25);
     Button5.SetCaption("<-Précédent");

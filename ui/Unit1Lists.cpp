@@ -58,7 +58,7 @@ void TForm1::Importeruneliste1Click(TObject*) {
     // knows nothing of if the save failed. The open list is written first, so
     // that its file holds its newest pairs, and is read again below.
     const std::string name = Form5->Name();
-    const std::string description = Form5->Edit2.Text();
+    const std::string description = Form5->DescriptionEdit.Text();
     const auto& pairs = Form5->Result.pairs;
     const bool intoOpenList = name == OpenListName();
     if (intoOpenList) Journal.SaveToFile(*CurrentList);

@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr int kEditLimit = 253;  // one less than the 254 characters of a record field
-
 // The checks that adding and re-describing a list share: empty fields stop
 // silently; a name holding "(" is refused, since the selectors take a list's
 // name back as the text before its first "(".
@@ -41,14 +39,14 @@ TForm2::TForm2(TComponent* Owner, TJournal& journal)
     Label1.SetFocusControl(&Edit1);
     Edit1.SetBounds(87, 5, 347, 21);
     Edit1.SetText("Base2");
-    Edit1.SetMaxLength(kEditLimit);
+    Edit1.SetMaxLength(kMaxTermLength);
     Edit1.SetTabOrder(2);
     Label2.SetBounds(8, 40, 70, 13);
     Label2.SetCaption("Commentaire :");
     Label2.SetFocusControl(&Edit2);
     Edit2.SetBounds(87, 37, 347, 21);
     Edit2.SetText("Fichier secondaire");
-    Edit2.SetMaxLength(kEditLimit);
+    Edit2.SetMaxLength(kMaxTermLength);
     Edit2.SetTabOrder(3);
 
     Button2.SetBounds(87, 64, 162, 25);

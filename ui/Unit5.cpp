@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kEditLimit = 253;
 // Rows of the preview: enough to see that the columns were understood.
 constexpr int kPreviewRows = 8;
 constexpr std::size_t kListedRows = 1000;
@@ -38,122 +37,122 @@ void ShowNotes(TListBox& box, const std::vector<exchange::TLineNote>& notes) {
 
 TForm5::TForm5(TComponent* Owner)
     : TForm(Owner),
-      Label1(this),
-      Label2(this),
-      Label3(this),
-      Label4(this),
-      Label10(this),
-      StringGrid1(this),
-      Label11(this),
-      Label12(this),
-      Label13(this),
-      Label14(this),
-      ComboBox1(this),
-      ComboBox2(this),
-      ComboBox3(this),
-      CheckBox1(this),
-      Label5(this),
-      ListBox1(this),
-      Label6(this),
-      Label7(this),
-      ListBox2(this),
-      Label15(this),
-      ListBox3(this),
-      Label8(this),
-      Edit1(this),
-      Label9(this),
-      Edit2(this),
-      Label16(this),
-      Button1(this),
-      Button2(this) {
+      FileLabel(this),
+      FileText(this),
+      ReadAsLabel(this),
+      ReadAsText(this),
+      ColumnsLabel(this),
+      ColumnsGrid(this),
+      ReadLabel(this),
+      FirstLabel(this),
+      SecondLabel(this),
+      CommentLabel(this),
+      FirstChoice(this),
+      SecondChoice(this),
+      CommentChoice(this),
+      HeaderCheck(this),
+      PreviewLabel(this),
+      PreviewList(this),
+      CountsText(this),
+      RefusedLabel(this),
+      RefusedList(this),
+      ChangedLabel(this),
+      ChangedList(this),
+      NameLabel(this),
+      NameEdit(this),
+      DescriptionLabel(this),
+      DescriptionEdit(this),
+      DescriptionNote(this),
+      ImportButton(this),
+      CancelButton(this) {
     SetCaption("Importer une liste");
     SetBorderStyle(TFormBorderStyle::bsToolWindow);
     SetPosition(TPosition::poMainFormCenter);
     SetColor(clBtnFace);
     SetClientSize(560, 536);
 
-    Label1.SetBounds(8, 8, 45, 13);
-    Label1.SetCaption("Fichier :");
-    Label2.SetAutoSize(false);
-    Label2.SetBounds(95, 8, 457, 13);
-    Label3.SetBounds(8, 26, 55, 13);
-    Label3.SetCaption("Lu comme :");
-    Label4.SetAutoSize(false);
-    Label4.SetBounds(95, 26, 457, 13);
+    FileLabel.SetBounds(8, 8, 45, 13);
+    FileLabel.SetCaption("Fichier :");
+    FileText.SetAutoSize(false);
+    FileText.SetBounds(95, 8, 457, 13);
+    ReadAsLabel.SetBounds(8, 26, 55, 13);
+    ReadAsLabel.SetCaption("Lu comme :");
+    ReadAsText.SetAutoSize(false);
+    ReadAsText.SetBounds(95, 26, 457, 13);
 
     // The file's first rows, its columns numbered, and the columns to read.
-    Label10.SetBounds(8, 48, 60, 13);
-    Label10.SetCaption("Colonnes :");
-    Label10.SetFocusControl(&StringGrid1);
-    StringGrid1.SetBounds(95, 46, 457, 100);
-    StringGrid1.SetTabOrder(0);
-    Label11.SetBounds(8, 172, 60, 13);
-    Label11.SetCaption("Lire :");
-    Label12.SetBounds(95, 152, 80, 13);
-    Label12.SetCaption("Premier mot :");
-    Label12.SetFocusControl(&ComboBox1);
-    Label13.SetBounds(251, 152, 80, 13);
-    Label13.SetCaption("Deuxième mot :");
-    Label13.SetFocusControl(&ComboBox2);
-    Label14.SetBounds(407, 152, 80, 13);
-    Label14.SetCaption("Commentaire :");
-    Label14.SetFocusControl(&ComboBox3);
-    ComboBox1.SetBounds(95, 168, 145, 21);
-    ComboBox1.SetTabOrder(1);
-    ComboBox2.SetBounds(251, 168, 145, 21);
-    ComboBox2.SetTabOrder(2);
-    ComboBox3.SetBounds(407, 168, 145, 21);
-    ComboBox3.SetTabOrder(3);
-    for (TDropDownList* box : {&ComboBox1, &ComboBox2, &ComboBox3})
+    ColumnsLabel.SetBounds(8, 48, 60, 13);
+    ColumnsLabel.SetCaption("Colonnes :");
+    ColumnsLabel.SetFocusControl(&ColumnsGrid);
+    ColumnsGrid.SetBounds(95, 46, 457, 100);
+    ColumnsGrid.SetTabOrder(0);
+    ReadLabel.SetBounds(8, 172, 60, 13);
+    ReadLabel.SetCaption("Lire :");
+    FirstLabel.SetBounds(95, 152, 80, 13);
+    FirstLabel.SetCaption("Premier mot :");
+    FirstLabel.SetFocusControl(&FirstChoice);
+    SecondLabel.SetBounds(251, 152, 80, 13);
+    SecondLabel.SetCaption("Deuxième mot :");
+    SecondLabel.SetFocusControl(&SecondChoice);
+    CommentLabel.SetBounds(407, 152, 80, 13);
+    CommentLabel.SetCaption("Commentaire :");
+    CommentLabel.SetFocusControl(&CommentChoice);
+    FirstChoice.SetBounds(95, 168, 145, 21);
+    FirstChoice.SetTabOrder(1);
+    SecondChoice.SetBounds(251, 168, 145, 21);
+    SecondChoice.SetTabOrder(2);
+    CommentChoice.SetBounds(407, 168, 145, 21);
+    CommentChoice.SetTabOrder(3);
+    for (TDropDownList* box : {&FirstChoice, &SecondChoice, &CommentChoice})
         box->OnChange = [this](TObject* Sender) { ColumnChange(Sender); };
-    CheckBox1.SetBounds(95, 194, 457, 17);
-    CheckBox1.SetCaption("La première ligne est un en-tête (non importée)");
-    CheckBox1.SetTabOrder(4);
-    CheckBox1.OnClick = [this](TObject* Sender) { CheckBox1Click(Sender); };
+    HeaderCheck.SetBounds(95, 194, 457, 17);
+    HeaderCheck.SetCaption("La première ligne est un en-tête (non importée)");
+    HeaderCheck.SetTabOrder(4);
+    HeaderCheck.OnClick = [this](TObject* Sender) { HeaderCheckClick(Sender); };
 
-    Label5.SetBounds(8, 218, 45, 13);
-    Label5.SetCaption("Aperçu :");
-    Label5.SetFocusControl(&ListBox1);
-    ListBox1.SetBounds(95, 216, 457, 72);
-    ListBox1.SetTabOrder(5);
-    Label6.SetAutoSize(false);
-    Label6.SetBounds(95, 293, 457, 13);
-    Label7.SetBounds(8, 313, 75, 13);
-    Label7.SetCaption("Refusées :");
-    Label7.SetFocusControl(&ListBox2);
-    ListBox2.SetBounds(95, 311, 457, 64);
-    ListBox2.SetTabOrder(6);
-    Label15.SetBounds(8, 383, 75, 13);
-    Label15.SetCaption("Modifiées :");
-    Label15.SetFocusControl(&ListBox3);
-    ListBox3.SetBounds(95, 381, 457, 44);
-    ListBox3.SetTabOrder(7);
+    PreviewLabel.SetBounds(8, 218, 45, 13);
+    PreviewLabel.SetCaption("Aperçu :");
+    PreviewLabel.SetFocusControl(&PreviewList);
+    PreviewList.SetBounds(95, 216, 457, 72);
+    PreviewList.SetTabOrder(5);
+    CountsText.SetAutoSize(false);
+    CountsText.SetBounds(95, 293, 457, 13);
+    RefusedLabel.SetBounds(8, 313, 75, 13);
+    RefusedLabel.SetCaption("Refusées :");
+    RefusedLabel.SetFocusControl(&RefusedList);
+    RefusedList.SetBounds(95, 311, 457, 64);
+    RefusedList.SetTabOrder(6);
+    ChangedLabel.SetBounds(8, 383, 75, 13);
+    ChangedLabel.SetCaption("Modifiées :");
+    ChangedLabel.SetFocusControl(&ChangedList);
+    ChangedList.SetBounds(95, 381, 457, 44);
+    ChangedList.SetTabOrder(7);
 
-    Label8.SetBounds(8, 434, 70, 13);
-    Label8.SetCaption("Nom :");
-    Label8.SetFocusControl(&Edit1);
-    Edit1.SetBounds(95, 431, 457, 21);
-    Edit1.SetMaxLength(kEditLimit);
-    Edit1.SetTabOrder(8);
-    Edit1.OnChange = [this](TObject* Sender) { Edit1Change(Sender); };
-    Label9.SetBounds(8, 462, 80, 13);
-    Label9.SetCaption("Description :");
-    Label9.SetFocusControl(&Edit2);
-    Edit2.SetBounds(95, 459, 457, 21);
-    Edit2.SetMaxLength(kEditLimit);
-    Edit2.SetTabOrder(9);
-    Edit2.OnChange = [this](TObject* Sender) { Edit2Change(Sender); };
-    Label16.SetAutoSize(false);
-    Label16.SetBounds(8, 484, 544, 13);
+    NameLabel.SetBounds(8, 434, 70, 13);
+    NameLabel.SetCaption("Nom :");
+    NameLabel.SetFocusControl(&NameEdit);
+    NameEdit.SetBounds(95, 431, 457, 21);
+    NameEdit.SetMaxLength(kMaxTermLength);
+    NameEdit.SetTabOrder(8);
+    NameEdit.OnChange = [this](TObject* Sender) { NameEditChange(Sender); };
+    DescriptionLabel.SetBounds(8, 462, 80, 13);
+    DescriptionLabel.SetCaption("Description :");
+    DescriptionLabel.SetFocusControl(&DescriptionEdit);
+    DescriptionEdit.SetBounds(95, 459, 457, 21);
+    DescriptionEdit.SetMaxLength(kMaxTermLength);
+    DescriptionEdit.SetTabOrder(9);
+    DescriptionEdit.OnChange = [this](TObject* Sender) { DescriptionEditChange(Sender); };
+    DescriptionNote.SetAutoSize(false);
+    DescriptionNote.SetBounds(8, 484, 544, 13);
 
-    Button1.SetBounds(396, 503, 75, 25);
-    Button1.SetCaption("Importer");
-    Button1.SetTabOrder(10);
-    Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
-    Button2.SetBounds(477, 503, 75, 25);
-    Button2.SetCaption("Annuler");
-    Button2.SetTabOrder(11);
-    Button2.OnClick = [this](TObject* Sender) { Button2Click(Sender); };
+    ImportButton.SetBounds(396, 503, 75, 25);
+    ImportButton.SetCaption("Importer");
+    ImportButton.SetTabOrder(10);
+    ImportButton.OnClick = [this](TObject* Sender) { ImportButtonClick(Sender); };
+    CancelButton.SetBounds(477, 503, 75, 25);
+    CancelButton.SetCaption("Annuler");
+    CancelButton.SetTabOrder(11);
+    CancelButton.OnClick = [this](TObject* Sender) { CancelButtonClick(Sender); };
 }
 
 void TForm5::ShowImport(const std::string& fileName, std::string bytes, const std::string& label1,
@@ -163,32 +162,32 @@ void TForm5::ShowImport(const std::string& fileName, std::string bytes, const st
     label1_ = label1;
     label2_ = label2;
     Accepted = false;
-    Label2.SetCaption(FileNameOnly(fileName));
+    FileText.SetCaption(FileNameOnly(fileName));
     // The edit shows "?" for a character outside Windows-1252; the name keeps
     // it, so that "Importer" can name it.
     nameFromFile_ = exchange::DefaultListName(fileName);
-    Edit1.SetText(nameFromFile_);
-    shownName_ = Edit1.Text();
+    NameEdit.SetText(nameFromFile_);
+    shownName_ = NameEdit.Text();
     target_ = TargetOf(Name());
     // Until the user has a say, the header and the columns are detected, and
     // the controls show them.
     header_ = exchange::THeaderRule::Detect;
     columns_.reset();
     Read();
-    CheckBox1.SetChecked(Result.headerSkipped);
+    HeaderCheck.SetChecked(Result.headerSkipped);
     const TInfoPtr existing = Lists ? Lists->Find(Name()) : nullptr;
     const std::string description = existing                ? std::string(existing->Term2())
                                     : !Result.title.empty() ? Result.title
                                                             : exchange::ImportedDescription(fileName);
     // A description is never changed in silence: what it becomes is said.
     const std::string change = exchange::DescriptionChange(description);
-    Edit2.SetText(exchange::StoredDescription(description));
-    shownDescription_ = Edit2.Text();
-    Label16.SetCaption(change.empty() ? std::string() : "Description : " + change);
+    DescriptionEdit.SetText(exchange::StoredDescription(description));
+    shownDescription_ = DescriptionEdit.Text();
+    DescriptionNote.SetCaption(change.empty() ? std::string() : "Description : " + change);
 }
 
 std::string TForm5::Name() const {
-    const std::string text = Edit1.Text();
+    const std::string text = NameEdit.Text();
     return text == shownName_ ? nameFromFile_ : text;
 }
 
@@ -209,14 +208,9 @@ void TForm5::Read() {
     std::unordered_set<std::string> keys;
     if (!target_.empty()) {
         const bool open = OpenList && target_ == OpenName;
-        std::unique_ptr<TInfos> loaded;
-        TInfos* list =
-            open ? OpenList : (loaded = std::make_unique<TInfos>(ListFileName(target_))).get();
-        const int position = list->Position();
-        list->Rewind();
-        while (list->Next()) keys.emplace(list->Current()->Key());
-        list->Rewind();
-        for (int i = 0; i < position; ++i) list->Next();
+        const std::vector<std::string> listed =
+            open ? KeysOf(*OpenList) : KeysOf(TInfos(ListFileName(target_)));
+        keys.insert(listed.begin(), listed.end());
     }
     options.inList = [&keys](std::string_view key) { return keys.count(std::string(key)) > 0; };
     Result = exchange::ReadList(bytes_, options);
@@ -228,26 +222,28 @@ void TForm5::ShowColumns() {
     int count = std::max(Result.columnCount, 2);
     for (const int c : {Result.columns.first, Result.columns.second, Result.columns.comment})
         count = std::max(count, c + 1);
-    StringGrid1.SetSize(columns ? count : 0, columns ? static_cast<int>(Result.firstRows.size()) : 0);
-    for (int c = 0; columns && c < count; ++c) StringGrid1.SetColumnTitle(c, std::to_string(c + 1));
+    ColumnsGrid.SetSize(columns ? count : 0,
+                        columns ? static_cast<int>(Result.firstRows.size()) : 0);
+    for (int c = 0; columns && c < count; ++c) ColumnsGrid.SetColumnTitle(c, std::to_string(c + 1));
     for (std::size_t r = 0; r < Result.firstRows.size() && columns; ++r) {
         const auto& row = Result.firstRows[r];
-        StringGrid1.SetRowTitle(static_cast<int>(r), std::to_string(row.line));
+        ColumnsGrid.SetRowTitle(static_cast<int>(r), std::to_string(row.line));
         for (std::size_t c = 0; c < row.fields.size(); ++c)
-            StringGrid1.SetCell(static_cast<int>(c), static_cast<int>(r), row.fields[c]);
+            ColumnsGrid.SetCell(static_cast<int>(c), static_cast<int>(r), row.fields[c]);
     }
-    for (TDropDownList* box : {&ComboBox1, &ComboBox2, &ComboBox3}) {
+    for (TDropDownList* box : {&FirstChoice, &SecondChoice, &CommentChoice}) {
         box->Clear();
         box->SetEnabled(columns);
     }
-    ComboBox3.Add("(aucun)");
+    CommentChoice.Add("(aucun)");
     for (int c = 0; columns && c < count; ++c) {
-        for (TDropDownList* box : {&ComboBox1, &ComboBox2, &ComboBox3}) box->Add(ColumnName(c));
+        for (TDropDownList* box : {&FirstChoice, &SecondChoice, &CommentChoice})
+            box->Add(ColumnName(c));
     }
     if (!columns) return;
-    ComboBox1.SetItemIndex(Result.columns.first);
-    ComboBox2.SetItemIndex(Result.columns.second);
-    ComboBox3.SetItemIndex(Result.columns.comment + 1);
+    FirstChoice.SetItemIndex(Result.columns.first);
+    SecondChoice.SetItemIndex(Result.columns.second);
+    CommentChoice.SetItemIndex(Result.columns.comment + 1);
 }
 
 void TForm5::ShowResult() {
@@ -258,51 +254,52 @@ void TForm5::ShowResult() {
     }
     if (Result.windows1252Lines > 0)
         how += ", " + std::to_string(Result.windows1252Lines) + " ligne(s) en Windows-1252";
-    Label4.SetCaption(how);
+    ReadAsText.SetCaption(how);
     ShowColumns();
-    CheckBox1.SetEnabled(Result.format == exchange::TSourceFormat::Delimited);
-    ListBox1.Clear();
+    HeaderCheck.SetEnabled(Result.format == exchange::TSourceFormat::Delimited);
+    PreviewList.Clear();
     for (std::size_t i = 0; i < Result.pairs.size() && i < kPreviewRows; ++i) {
         const auto& p = Result.pairs[i];
-        ListBox1.Add(p.term1 + "  |  " + p.term2 + (p.comment.empty() ? "" : "  |  " + p.comment));
+        PreviewList.Add(p.term1 + "  |  " + p.term2 +
+                        (p.comment.empty() ? "" : "  |  " + p.comment));
     }
-    Label6.SetCaption("Paires à importer : " + std::to_string(Result.pairs.size()) +
-                      "   Lignes refusées : " + std::to_string(Result.refused.size()));
-    ShowNotes(ListBox2, Result.refused);
-    ShowNotes(ListBox3, Result.reports);
+    CountsText.SetCaption("Paires à importer : " + std::to_string(Result.pairs.size()) +
+                          "   Lignes refusées : " + std::to_string(Result.refused.size()));
+    ShowNotes(RefusedList, Result.refused);
+    ShowNotes(ChangedList, Result.reports);
     if (Result.linesWithExtraColumns > 0) {
-        ListBox3.Add("Colonnes en plus ignorées : " + std::to_string(Result.linesWithExtraColumns) +
-                     " ligne(s)");
+        ChangedList.Add("Colonnes en plus ignorées : " +
+                        std::to_string(Result.linesWithExtraColumns) + " ligne(s)");
     }
 }
 
 // The user's word on the first line overrides the detection.
-void TForm5::CheckBox1Click(TObject*) {
-    header_ = CheckBox1.Checked() ? exchange::THeaderRule::Skip : exchange::THeaderRule::Keep;
+void TForm5::HeaderCheckClick(TObject*) {
+    header_ = HeaderCheck.Checked() ? exchange::THeaderRule::Skip : exchange::THeaderRule::Keep;
     Read();
 }
 
 // The user's choice of columns overrides the suggestion.
 void TForm5::ColumnChange(TObject*) {
-    columns_ = exchange::TColumns{ComboBox1.ItemIndex(), ComboBox2.ItemIndex(),
-                                  ComboBox3.ItemIndex() - 1};
+    columns_ = exchange::TColumns{FirstChoice.ItemIndex(), SecondChoice.ItemIndex(),
+                                  CommentChoice.ItemIndex() - 1};
     Read();
 }
 
-void TForm5::Edit1Change(TObject*) {
+void TForm5::NameEditChange(TObject*) {
     const std::string target = TargetOf(Name());
     if (target == target_) return;
     target_ = target;
-    if (Lists && Lists->Exists(target_)) Edit2.SetText(Lists->Find(target_)->Term2());
+    if (Lists && Lists->Exists(target_)) DescriptionEdit.SetText(Lists->Find(target_)->Term2());
     Read();
 }
 
 // What the description became is said only of the text it was said of.
-void TForm5::Edit2Change(TObject*) {
-    if (Edit2.Text() != shownDescription_) Label16.SetCaption("");
+void TForm5::DescriptionEditChange(TObject*) {
+    if (DescriptionEdit.Text() != shownDescription_) DescriptionNote.SetCaption("");
 }
 
-void TForm5::Button1Click(TObject*) {
+void TForm5::ImportButtonClick(TObject*) {
     const std::string name = Name();
     const bool existing = Lists && Lists->Exists(name);
     if (!existing) {
@@ -312,7 +309,7 @@ void TForm5::Button1Click(TObject*) {
             return;
         }
     }
-    if (Edit2.Text().empty()) {
+    if (DescriptionEdit.Text().empty()) {
         ShowMessage("La description de la liste est vide");
         return;
     }
@@ -324,7 +321,7 @@ void TForm5::Button1Click(TObject*) {
     Close();
 }
 
-void TForm5::Button2Click(TObject*) {
+void TForm5::CancelButtonClick(TObject*) {
     Accepted = false;
     Close();
 }

@@ -19,34 +19,34 @@ public:
     explicit TForm5(TComponent* Owner);
 
     // Controls, in the order of creation.
-    TLabel Label1;
-    TLabel Label2;
-    TLabel Label3;
-    TLabel Label4;
-    TLabel Label10;
-    TStringGrid StringGrid1;
-    TLabel Label11;
-    TLabel Label12;
-    TLabel Label13;
-    TLabel Label14;
-    TDropDownList ComboBox1;  // first term's column
-    TDropDownList ComboBox2;  // second term's column
-    TDropDownList ComboBox3;  // comment's column, or none
-    TCheckBox CheckBox1;
-    TLabel Label5;
-    TListBox ListBox1;
-    TLabel Label6;
-    TLabel Label7;
-    TListBox ListBox2;
-    TLabel Label15;
-    TListBox ListBox3;
-    TLabel Label8;
-    TEdit Edit1;
-    TLabel Label9;
-    TEdit Edit2;
-    TLabel Label16;
-    TButton Button1;
-    TButton Button2;
+    TLabel FileLabel;
+    TLabel FileText;
+    TLabel ReadAsLabel;
+    TLabel ReadAsText;
+    TLabel ColumnsLabel;
+    TStringGrid ColumnsGrid;
+    TLabel ReadLabel;
+    TLabel FirstLabel;
+    TLabel SecondLabel;
+    TLabel CommentLabel;
+    TDropDownList FirstChoice;    // first term's column
+    TDropDownList SecondChoice;   // second term's column
+    TDropDownList CommentChoice;  // comment's column, or none
+    TCheckBox HeaderCheck;
+    TLabel PreviewLabel;
+    TListBox PreviewList;
+    TLabel CountsText;
+    TLabel RefusedLabel;
+    TListBox RefusedList;
+    TLabel ChangedLabel;
+    TListBox ChangedList;
+    TLabel NameLabel;
+    TEdit NameEdit;
+    TLabel DescriptionLabel;
+    TEdit DescriptionEdit;
+    TLabel DescriptionNote;
+    TButton ImportButton;
+    TButton CancelButton;
 
     // The store of lists, and the list open in the main window with its name;
     // not owned. A list's pairs are checked against the open list when it is
@@ -61,19 +61,19 @@ public:
 
     // After the dialog: true when "Importer" was pressed and the name and the
     // pairs were accepted; then Result holds the pairs for the list Name()
-    // names, and Edit2 its description.
+    // names, and DescriptionEdit its description.
     bool Accepted = false;
     exchange::TImport Result;
-    // The list's name: Edit1's text, or the file's own name while Edit1
+    // The list's name: NameEdit's text, or the file's own name while NameEdit
     // shows it (with "?" for what an edit cannot show).
     std::string Name() const;
 
-    void CheckBox1Click(TObject* Sender);
+    void HeaderCheckClick(TObject* Sender);
     void ColumnChange(TObject* Sender);
-    void Edit1Change(TObject* Sender);
-    void Edit2Change(TObject* Sender);
-    void Button1Click(TObject* Sender);
-    void Button2Click(TObject* Sender);
+    void NameEditChange(TObject* Sender);
+    void DescriptionEditChange(TObject* Sender);
+    void ImportButtonClick(TObject* Sender);
+    void CancelButtonClick(TObject* Sender);
 
 private:
     void Read();

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kEditLimit = 253;  // as the main window's fields
-
 // The direction of a memory column: 0 for direction 2 (the second term
 // asked), 1 for direction 1, as the progress window puts them.
 int DirectionSlot(int direction) { return direction == kAskFirst ? 1 : 0; }
@@ -77,7 +75,7 @@ TForm7::TForm7(TComponent* Owner)
     SearchLabel.SetCaption("Rechercher :");
     SearchLabel.SetFocusControl(&SearchEdit);
     SearchEdit.SetBounds(80, 8, 300, 21);
-    SearchEdit.SetMaxLength(kEditLimit);
+    SearchEdit.SetMaxLength(kMaxTermLength);
     SearchEdit.SetTabOrder(0);
     SearchEdit.OnChange = [this](TObject* Sender) { SearchEditChange(Sender); };
     HardOnlyCheck.SetBounds(392, 10, 220, 17);
@@ -98,7 +96,7 @@ TForm7::TForm7(TComponent* Owner)
 
     Grid.SetBounds(8, 64, 784, 356);
     Grid.SetAnchors(akLeft | akTop | akRight | akBottom);
-    Grid.SetMaxLength(kEditLimit);
+    Grid.SetMaxLength(kMaxTermLength);
     Grid.SetTabOrder(4);
     Grid.SetAccessibleName("Entrées de la liste");
     Grid.OnGetText = [this](int col, int row) { return CellText(col, row); };

@@ -24,11 +24,25 @@ struct TPlayback::State {
     std::atomic<unsigned> generation{0};
     bool stopping = false;
     bool finished = false;
+    // While true, onFailure runs and the speaker's end waits for it.
+    bool reporting = false;
+    std::thread::id thread;
     TSpeaker::TFailure onFailure;
 
+    // Called without the lock, so that the callback may speak again; the
+    // speaker's end waits for it, so that it never outlives what it calls.
     void Report(const std::string& reason) {
+        TSpeaker::TFailure call;
+        {
+            const std::lock_guard lock(mutex);
+            if (!onFailure) return;
+            call = onFailure;
+            reporting = true;
+        }
+        call(reason);
         const std::lock_guard lock(mutex);
-        if (onFailure) onFailure(reason);
+        reporting = false;
+        ended.notify_all();
     }
     void Run();
 };
@@ -151,7 +165,9 @@ void TPlayback::State::Run() {
 
 TPlayback::TPlayback(TSpeaker::TFailure onFailure) : state_(std::make_shared<State>()) {
     state_->onFailure = std::move(onFailure);
-    std::thread([state = state_] { state->Run(); }).detach();
+    std::thread worker([state = state_] { state->Run(); });
+    state_->thread = worker.get_id();
+    worker.detach();
 }
 
 TPlayback::~TPlayback() {
@@ -160,6 +176,9 @@ TPlayback::~TPlayback() {
     state_->stopping = true;
     ++state_->generation;
     state_->wake.notify_all();
+    // A failure being told finishes first, unless it is the one ending the speaker.
+    if (std::this_thread::get_id() != state_->thread)
+        state_->ended.wait(lock, [this] { return !state_->reporting; });
     // The thread holds the state; if a hung sound server keeps it, it ends
     // when the server lets go, or with the program.
     state_->ended.wait_for(lock, kWaitAtEnd, [this] { return state_->finished; });

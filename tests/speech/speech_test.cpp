@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "speech/Engine.h"
+#include "speech/Speaker.h"
 #include "speech/Voices.h"
 
 namespace {
@@ -144,3 +148,31 @@ TEST(Synthesis, AnUnknownVoiceIsAnError) {
 }
 
 }  // namespace
+
+// The window's callback may well speak again, or end the speaker, when told
+// of a failure: neither may wait on the speaker's own lock.
+TEST(Speaker, AFailureCallbackThatSpeaksAgainIsToldAgain) {
+    setenv("PULSE_SERVER", "unix:/nonexistent/mnemova-no-server", 1);
+    std::promise<std::string> secondFailure;
+    int failures = 0;
+    std::unique_ptr<speech::TSpeaker> speaker;
+    speaker = std::make_unique<speech::TSpeaker>([&](const std::string& reason) {
+        if (++failures == 1) {
+            speaker->Speak({{Identifier("Français"), "encore"}});
+        } else if (failures == 2) {
+            secondFailure.set_value(reason);
+        }
+    });
+    speaker->Speak({{Identifier("Français"), "bonjour"}});
+    std::future<std::string> told = secondFailure.get_future();
+    const bool answered = told.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    unsetenv("PULSE_SERVER");
+    if (!answered) {
+        // Its thread is stuck under the lock; ending it would wait forever.
+        (void)speaker.release();
+        FAIL() << "the callback's own request was never told";
+    }
+    EXPECT_FALSE(told.get().empty()) << "the reason";
+    speaker.reset();
+    EXPECT_GE(failures, 2);
+}

@@ -82,32 +82,33 @@ protected:
 TEST_F(ExchangeTest, ImportShowsWhatWillBeStoredThenWritesAddsAndOpensTheList) {
     const std::string file = kFixtures + "/excel-fr.csv";
     Import(file, [&](TForm5& d) {
-        EXPECT_EQ(d.Label2.Caption(), "excel-fr.csv");
-        EXPECT_EQ(d.Label4.Caption(), "texte délimité, Windows-1252, séparateur : point-virgule");
-        EXPECT_TRUE(d.CheckBox1.Checked());
-        EXPECT_EQ(Lines(d.ListBox1).front(), "maison  |  house");
-        EXPECT_EQ(Lines(d.ListBox1)[3], "cœur  |  heart  |  deux lignes");
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 6   Lignes refusées : 2");
+        EXPECT_EQ(d.FileText.Caption(), "excel-fr.csv");
+        EXPECT_EQ(d.ReadAsText.Caption(),
+                  "texte délimité, Windows-1252, séparateur : point-virgule");
+        EXPECT_TRUE(d.HeaderCheck.Checked());
+        EXPECT_EQ(Lines(d.PreviewList).front(), "maison  |  house");
+        EXPECT_EQ(Lines(d.PreviewList)[3], "cœur  |  heart  |  deux lignes");
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 6   Lignes refusées : 2");
         // A count per reason first, then the lines.
-        EXPECT_EQ(Lines(d.ListBox2),
+        EXPECT_EQ(Lines(d.RefusedList),
                   (std::vector<std::string>{"premier mot vide : 1 ligne(s)",
                                             "premier mot en double dans le fichier : 1 ligne(s)",
                                             "Ligne 7 : premier mot vide",
                                             "Ligne 9 : chat : déjà à la ligne 8"}));
-        EXPECT_EQ(Lines(d.ListBox3),
+        EXPECT_EQ(Lines(d.ChangedList),
                   (std::vector<std::string>{
                       "saut de ligne ou tabulation remplacé par un blanc : 1 ligne(s)",
                       "Ligne 5 : saut de ligne ou tabulation remplacé par un blanc"}));
         // The user says the first line is a pair after all, then changes their mind.
-        Toggle(d.CheckBox1);
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 7   Lignes refusées : 2");
-        EXPECT_EQ(Lines(d.ListBox1).front(), "Français  |  Anglais  |  Commentaire");
-        Toggle(d.CheckBox1);
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 6   Lignes refusées : 2");
-        EXPECT_EQ(d.Edit1.Text(), "excel-fr");
-        EXPECT_EQ(d.Edit2.Text(), "Importée de excel-fr.csv");
-        TypeInto(d.Edit2, "Excel");
-        Click(d.Button1);
+        Toggle(d.HeaderCheck);
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 7   Lignes refusées : 2");
+        EXPECT_EQ(Lines(d.PreviewList).front(), "Français  |  Anglais  |  Commentaire");
+        Toggle(d.HeaderCheck);
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 6   Lignes refusées : 2");
+        EXPECT_EQ(d.NameEdit.Text(), "excel-fr");
+        EXPECT_EQ(d.DescriptionEdit.Text(), "Importée de excel-fr.csv");
+        TypeInto(d.DescriptionEdit, "Excel");
+        Click(d.ImportButton);
     });
     ASSERT_EQ(fileDialogs.size(), 1u);
     EXPECT_NE(fileDialogs[0].Filter.find("*.kvtml"), std::string::npos);
@@ -134,15 +135,15 @@ TEST_F(ExchangeTest, IntoTheOpenListItsUnsavedPairsCountAsDuplicates) {
     Click(Form1->Button1);
     WriteBytes("animaux.tsv", "chat\tcat\nsouris\tmouse\n");
     Import("animaux.tsv", [&](TForm5& d) {
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 2   Lignes refusées : 0");
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 2   Lignes refusées : 0");
         // Typing the open list's name makes it the target.
-        TypeInto(d.Edit1, "Base");
-        EXPECT_EQ(d.Edit2.Text(), "Fichier de base");
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 1   Lignes refusées : 1");
-        EXPECT_EQ(Lines(d.ListBox2),
+        TypeInto(d.NameEdit, "Base");
+        EXPECT_EQ(d.DescriptionEdit.Text(), "Fichier de base");
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 1   Lignes refusées : 1");
+        EXPECT_EQ(Lines(d.RefusedList),
                   (std::vector<std::string>{"premier mot déjà dans la liste : 1 ligne(s)",
                                             "Ligne 1 : chat : existe déjà dans la liste"}));
-        Click(d.Button1);
+        Click(d.ImportButton);
     });
     EXPECT_EQ(ReadStore("Base.vqz"), (std::vector<Record>{Pair("chien", "dog"), Pair("chat", "cat"),
                                                           Pair("souris", "mouse")}));
@@ -167,22 +168,22 @@ TEST_F(ExchangeTest, CancelledOrRefusedImportsChangeNothing) {
             {"a", "", "La description de la liste est vide"},
         };
         for (const auto& r : refused) {
-            TypeInto(d.Edit1, r.name);
-            TypeInto(d.Edit2, r.description);
-            Click(d.Button1);
+            TypeInto(d.NameEdit, r.name);
+            TypeInto(d.DescriptionEdit, r.description);
+            Click(d.ImportButton);
             EXPECT_EQ(MessageTexts(), std::vector<std::string>{r.message});
             EXPECT_TRUE(d.Handle()->isVisible());
         }
-        Click(d.Button2);
+        Click(d.CancelButton);
     });
     EXPECT_EQ(Listing(), before);
     EXPECT_EQ(SelectorItems(), std::vector<std::string>{"Base(Fichier de base)"});
 
     WriteBytes("empty.csv", ";\n");
     Import("empty.csv", [&](TForm5& d) {
-        Click(d.Button1);
+        Click(d.ImportButton);
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Aucune paire à importer"});
-        Click(d.Button2);
+        Click(d.CancelButton);
     });
     EXPECT_FALSE(std::filesystem::exists("empty.vqz"));
 }
@@ -192,12 +193,12 @@ TEST_F(ExchangeTest, ThousandsOfRefusedLinesAreCountedAndTheFirstThousandListed)
     for (int i = 0; i < 1500; ++i) csv += ";x\n";
     WriteBytes("many.csv", csv);
     Import("many.csv", [&](TForm5& d) {
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 1   Lignes refusées : 1500");
-        ASSERT_EQ(d.ListBox2.Count(), 1002);
-        EXPECT_EQ(d.ListBox2.Item(0), "premier mot vide : 1500 ligne(s)");
-        EXPECT_EQ(d.ListBox2.Item(1000), "Ligne 1001 : premier mot vide");
-        EXPECT_EQ(d.ListBox2.Item(1001), "... et 500 autres lignes");
-        Click(d.Button2);
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 1   Lignes refusées : 1500");
+        ASSERT_EQ(d.RefusedList.Count(), 1002);
+        EXPECT_EQ(d.RefusedList.Item(0), "premier mot vide : 1500 ligne(s)");
+        EXPECT_EQ(d.RefusedList.Item(1000), "Ligne 1001 : premier mot vide");
+        EXPECT_EQ(d.RefusedList.Item(1001), "... et 500 autres lignes");
+        Click(d.CancelButton);
     });
 }
 
@@ -232,8 +233,8 @@ TEST_F(ExchangeTest, ExportFollowsTheFilterOrTheExtensionAndComesBackWhole) {
                                                         "Liste exportée : 2 paire(s)"}));
 
     Import("liste.csv", [&](TForm5& d) {
-        TypeInto(d.Edit1, "Retour");
-        Click(d.Button1);
+        TypeInto(d.NameEdit, "Retour");
+        Click(d.ImportButton);
     });
     EXPECT_EQ(ReadStore("Retour.vqz"), ReadStore("Base.vqz"));
     EXPECT_EQ(ReadStore("Retour.vqz").size(), 2u);
@@ -245,29 +246,29 @@ TEST_F(ExchangeTest, TheUserChoosesTheColumnsFromTheFirstRows) {
     WriteBytes("lecons.csv", "0.01;[e:tr];être;to be;verbe\n0.01;[a:vwar];avoir;to have;\n"
                              "0.02;[a:le];aller;to go;\n");
     Import("lecons.csv", [&](TForm5& d) {
-        ASSERT_EQ(d.StringGrid1.ColCount(), 5);
-        EXPECT_EQ(d.StringGrid1.ColumnTitle(0), "1");
-        EXPECT_EQ(d.StringGrid1.ColumnTitle(4), "5");
-        EXPECT_EQ(Row(d.StringGrid1, 0),
+        ASSERT_EQ(d.ColumnsGrid.ColCount(), 5);
+        EXPECT_EQ(d.ColumnsGrid.ColumnTitle(0), "1");
+        EXPECT_EQ(d.ColumnsGrid.ColumnTitle(4), "5");
+        EXPECT_EQ(Row(d.ColumnsGrid, 0),
                   (std::vector<std::string>{"1", "0.01", "[e:tr]", "être", "to be", "verbe"}));
-        EXPECT_EQ(d.StringGrid1.RowCount(), 3);
+        EXPECT_EQ(d.ColumnsGrid.RowCount(), 3);
         // Suggested: the first three columns, as no column holds whole numbers only.
-        EXPECT_EQ(d.ComboBox1.Item(d.ComboBox1.ItemIndex()), "Colonne 1");
-        EXPECT_EQ(d.ComboBox3.Item(d.ComboBox3.ItemIndex()), "Colonne 3");
-        EXPECT_EQ(d.ComboBox3.Item(0), "(aucun)");
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 2   Lignes refusées : 1");
+        EXPECT_EQ(d.FirstChoice.Item(d.FirstChoice.ItemIndex()), "Colonne 1");
+        EXPECT_EQ(d.CommentChoice.Item(d.CommentChoice.ItemIndex()), "Colonne 3");
+        EXPECT_EQ(d.CommentChoice.Item(0), "(aucun)");
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 2   Lignes refusées : 1");
 
-        Pick(d.ComboBox1, "Colonne 3");
-        Pick(d.ComboBox2, "Colonne 4");
-        EXPECT_EQ(Lines(d.ListBox1).front(), "être  |  to be  |  être");
-        Pick(d.ComboBox3, "Colonne 5");
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 3   Lignes refusées : 0");
-        EXPECT_EQ(Lines(d.ListBox1),
+        Pick(d.FirstChoice, "Colonne 3");
+        Pick(d.SecondChoice, "Colonne 4");
+        EXPECT_EQ(Lines(d.PreviewList).front(), "être  |  to be  |  être");
+        Pick(d.CommentChoice, "Colonne 5");
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 3   Lignes refusées : 0");
+        EXPECT_EQ(Lines(d.PreviewList),
                   (std::vector<std::string>{"être  |  to be  |  verbe", "avoir  |  to have",
                                             "aller  |  to go"}));
-        Pick(d.ComboBox3, "(aucun)");
-        EXPECT_EQ(Lines(d.ListBox1).front(), "être  |  to be");
-        Click(d.Button1);
+        Pick(d.CommentChoice, "(aucun)");
+        EXPECT_EQ(Lines(d.PreviewList).front(), "être  |  to be");
+        Click(d.ImportButton);
     });
     EXPECT_EQ(ReadStore("lecons.vqz"), (std::vector<Record>{Pair("être", "to be"),
                                                             Pair("avoir", "to have"),
@@ -278,17 +279,17 @@ TEST_F(ExchangeTest, TheUserChoosesTheColumnsFromTheFirstRows) {
 TEST_F(ExchangeTest, AHeaderOfLanguagesIsFoundAndTheSwitchTurnsIt) {
     const std::string file = kFixtures + "/Vokabeln (1).csv";
     Import(file, [&](TForm5& d) {
-        EXPECT_EQ(d.Edit1.Text(), "Vokabeln 1");  // a browser's download name, made a name
-        EXPECT_TRUE(d.CheckBox1.Checked());
-        EXPECT_EQ(Row(d.StringGrid1, 0), (std::vector<std::string>{"1", "Deutsch", "Französisch"}));
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 2   Lignes refusées : 0");
-        Toggle(d.CheckBox1);
-        EXPECT_FALSE(d.CheckBox1.Checked());
-        EXPECT_EQ(Lines(d.ListBox1).front(), "Deutsch  |  Französisch");
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 3   Lignes refusées : 0");
-        Toggle(d.CheckBox1);
-        EXPECT_EQ(Lines(d.ListBox1).front(), "Haus  |  maison");
-        Click(d.Button1);
+        EXPECT_EQ(d.NameEdit.Text(), "Vokabeln 1");  // a browser's download name, made a name
+        EXPECT_TRUE(d.HeaderCheck.Checked());
+        EXPECT_EQ(Row(d.ColumnsGrid, 0), (std::vector<std::string>{"1", "Deutsch", "Französisch"}));
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 2   Lignes refusées : 0");
+        Toggle(d.HeaderCheck);
+        EXPECT_FALSE(d.HeaderCheck.Checked());
+        EXPECT_EQ(Lines(d.PreviewList).front(), "Deutsch  |  Französisch");
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 3   Lignes refusées : 0");
+        Toggle(d.HeaderCheck);
+        EXPECT_EQ(Lines(d.PreviewList).front(), "Haus  |  maison");
+        Click(d.ImportButton);
     });
     EXPECT_EQ(SelectorItems(), (std::vector<std::string>{"Base(Fichier de base)",
                                                          "Vokabeln 1(Importée de Vokabeln (1).csv)"}));
@@ -299,16 +300,16 @@ TEST_F(ExchangeTest, AHeaderOfLanguagesIsFoundAndTheSwitchTurnsIt) {
 TEST_F(ExchangeTest, ANameOutsideWindows1252IsRefusedAndTheDescriptionChangeIsShown) {
     WriteBytes("Literatura - Test kartičky.txt", "kniha\tlivre\n");
     Import("Literatura - Test kartičky.txt", [&](TForm5& d) {
-        EXPECT_EQ(d.Edit1.Text(), "Literatura - Test karti?ky");
-        EXPECT_EQ(d.Edit2.Text(), "Importée de Literatura - Test karti?ky.txt");
-        EXPECT_EQ(d.Label16.Caption(),
+        EXPECT_EQ(d.NameEdit.Text(), "Literatura - Test karti?ky");
+        EXPECT_EQ(d.DescriptionEdit.Text(), "Importée de Literatura - Test karti?ky.txt");
+        EXPECT_EQ(d.DescriptionNote.Caption(),
                   "Description : caractère U+010D « č » hors de Windows-1252 remplacé par « ? »");
-        Click(d.Button1);
+        Click(d.ImportButton);
         EXPECT_EQ(MessageTexts(),
                   std::vector<std::string>{"Caractère U+010D « č » hors de Windows-1252 : une liste "
                                            "ne peut pas porter ce nom"});
-        TypeInto(d.Edit1, "Literatura");
-        Click(d.Button1);
+        TypeInto(d.NameEdit, "Literatura");
+        Click(d.ImportButton);
     });
     EXPECT_EQ(ReadStore("Literatura.vqz"), (std::vector<Record>{Pair("kniha", "livre")}));
     EXPECT_EQ(Form1->ComboBox1.Text(), "Literatura(Importée de Literatura - Test karti?ky.txt)");
@@ -318,12 +319,12 @@ TEST_F(ExchangeTest, ANameOutsideWindows1252IsRefusedAndTheDescriptionChangeIsSh
 // Comments that a list cannot hold are left out of their pairs, and said.
 TEST_F(ExchangeTest, CommentsLeftOutAreCountedByReasonWithTheirLines) {
     Import(kFixtures + "/phonetics.tsv", [&](TForm5& d) {
-        EXPECT_EQ(d.Label6.Caption(), "Paires à importer : 3   Lignes refusées : 1");
-        EXPECT_EQ(Lines(d.ListBox3).front(), "commentaire non importé : 2 ligne(s)");
-        EXPECT_EQ(Lines(d.ListBox3)[1],
+        EXPECT_EQ(d.CountsText.Caption(), "Paires à importer : 3   Lignes refusées : 1");
+        EXPECT_EQ(Lines(d.ChangedList).front(), "commentaire non importé : 2 ligne(s)");
+        EXPECT_EQ(Lines(d.ChangedList)[1],
                   "Ligne 1 : commentaire non importé : caractère U+028A « ʊ » hors de "
                   "Windows-1252, il serait enregistré comme « ? »");
-        Click(d.Button2);
+        Click(d.CancelButton);
     });
 }
 

@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
             Save(form, "table.png");
         } else if (&form == Form1->Form5.get()) {
             Save(form, "dialog-import.png");
-            Click(Form1->Form5->Button2);
+            Click(Form1->Form5->CancelButton);
         } else {
             Save(form, "dialog-about.png");
         }

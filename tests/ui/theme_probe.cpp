@@ -323,7 +323,7 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Check(form, "Mots par interrogation", 149, 194);
         } else if (&form == f.Form5.get()) {
             Check(form, "Importer une liste", 560, 536);
-            Click(f.Form5->Button2);
+            Click(f.Form5->CancelButton);
         } else if (&form == f.Form6.get()) {
             // Drawn by the charts' plugin, loaded as the window first showed.
             EXPECT_EQ(form.Handle()->findChildren<QChartView*>().size(), 2);

@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <chrono>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -28,4 +29,21 @@ std::tm LocalTime(std::int64_t ms) {
     localtime_r(&seconds, &local);
 #endif
     return local;
+}
+
+std::string DatedName(const std::string& path, std::span<const std::string_view> companions) {
+    const std::tm local = LocalTime(NowMs());
+    char time[32];
+    const std::size_t length = std::strftime(time, sizeof time, "%Y-%m-%d-%H%M%S", &local);
+    const std::string stamp = path + "." + std::string(time, length);
+    const auto taken = [&companions](const std::string& name) {
+        if (std::filesystem::exists(name)) return true;
+        for (const std::string_view companion : companions) {
+            if (std::filesystem::exists(name + std::string(companion))) return true;
+        }
+        return false;
+    };
+    std::string name = stamp;
+    for (int n = 2; taken(name); ++n) name = stamp + "-" + std::to_string(n);
+    return name;
 }
