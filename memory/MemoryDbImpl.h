@@ -13,6 +13,11 @@
 #include "MemoryDb.h"
 #include "Statement.h"
 
+// How long a connection waits for the other's transaction before it fails:
+// well beyond the longest a fit holds the file to record its set and fold
+// every card again, so that an answer waits for it and is never refused.
+inline constexpr int kBusyTimeoutMs = 10000;
+
 struct TMemoryDb::Impl {
     using Statement = memdb::Statement;
 
@@ -29,6 +34,13 @@ struct TMemoryDb::Impl {
     Statement deleteCardsOfKey, renameCards, renameReviews, deleteCardsOfList;
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
     Statement putJudgeOptions, selectJudgeOptions, countAsRight;
+    // The fits: the set in use, read again whenever another connection has
+    // committed (a fit running beside the program's own connection).
+    bool hasParameters = false;
+    Statement updateCard, insertParameters, selectKeptParameters, selectLastFit, dataVersion, countReviews, selectAnswers;
+    std::optional<std::int64_t> seenDataVersion;
+    FsrsParams params = kDefaultParams;
+    std::optional<FitRecord> currentFit;
 
     // Prepares the statements; a file opened for reading only gets only
     // those that read.
@@ -72,6 +84,12 @@ struct TMemoryDb::Impl {
 
     // For showing what the file holds where it cannot be written.
     static std::unique_ptr<Impl> OpenReadOnly(const std::string& path);
+
+    // The set in use; within a transaction, the one of its snapshot.
+    const FsrsParams& Params();
+    void LoadParams();
+    // Folds every card again from its answers, as Rebuild does.
+    void Refold();
 
     std::optional<Card> LoadCard(const std::string& list, const std::string& key, int direction);
     void StoreCard(const Card& c);
