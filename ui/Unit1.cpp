@@ -56,6 +56,7 @@ TForm1::~TForm1() { DoDestroy(); }
 void TForm1::FormCreate(TObject*) {
     if (!TakeFolder()) return;
     OpenMemory();
+    StartFit(true);
     // Nothing is written while starting, but what a killed run left to recover.
     InfoStore = std::make_unique<TInfos>("info.vqz");
     QuizStore = std::make_unique<TInfos>("random.vqz");
@@ -393,6 +394,36 @@ void TForm1::OpenMemory() {
     MemoryUnwritable = outcome.unwritable;
     if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
     if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
+}
+
+// The fit reads and writes the file through a connection of its own, so the
+// window answers on meanwhile; an answer waits for the fit's one short write.
+void TForm1::StartFit(bool automatic) {
+    if (fitRunning_) return;
+    if (!Memory || !MemoryUnwritable.empty()) {
+        if (automatic) return;
+        FitReport refused;
+        refused.result.refusal = "Ajustement impossible : " + MemoryUnwritable + ".";
+        FitEnded(refused);
+        return;
+    }
+    fitRunning_ = true;
+    fitThread_.Run([this, path = Memory->Path(), automatic, now = NowMs()](const std::atomic<bool>& stop) {
+        FitControl control;
+        control.cancel = &stop;
+        control.progress = [this](double share) {
+            Queue([this, share] {
+                if (OnFitProgress) OnFitProgress(share);
+            });
+        };
+        const FitReport report = FitDatabase(path, automatic, now, control);
+        Queue([this, report] { FitEnded(report); });
+    });
+}
+
+void TForm1::FitEnded(const FitReport& report) {
+    fitRunning_ = false;
+    if (OnFitEnded) OnFitEnded(report);
 }
 
 void TForm1::MemoryWrite(const std::function<void()>& write) {

@@ -326,6 +326,7 @@ void TForm1::RevisionQuestion() {
         ShowMessage("Révision terminée : " + std::to_string(answers) + " réponses, " + std::to_string(right) +
                     " bonnes." + NextReviewText());
         Counter = 0;
+        StartFit(true);
         return;
     }
     revisionShown_ = revisionAsked_.at(revision_->Current().key);

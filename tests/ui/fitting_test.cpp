@@ -1,0 +1,182 @@
+// The memory fitted to the learner through the windows: the fit the program
+// runs by itself while the learner goes on answering.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include "SimulatedAnswers.h"
+#include "Support.h"
+
+namespace {
+
+// Every row of the cards as text, doubles by their exact bits.
+std::vector<std::string> CardRows() {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    sqlite3_open_v2(kMemoryDbFileName, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM cards ORDER BY list, key, direction", -1, &s, nullptr);
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+        std::string row;
+        for (int i = 0; i < sqlite3_column_count(s); ++i) {
+            char bits[32];
+            if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+                std::snprintf(bits, sizeof bits, "%a", sqlite3_column_double(s, i));
+                row += bits;
+            } else {
+                row += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+            }
+            row += '|';
+        }
+        rows.push_back(row);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+class FittingTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        savedTz_ = std::getenv("TZ") != nullptr ? std::optional<std::string>(std::getenv("TZ"))
+                                                : std::nullopt;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        SetClockForTesting({});
+        if (savedTz_) {
+            setenv("TZ", savedTz_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+    // A learner who forgets faster than the average, `answers` answers into
+    // the list "Mots" (entries motN / tN), the database holding them as the
+    // program would have, and the clock a day after the last.
+    void Learnt(std::size_t answers) {
+        SimulatedLearning how;
+        for (int i = 0; i < 4; ++i) how.truth.w[i] *= 0.3;
+        how.truth.w[8] -= 0.6;
+        how.answers = answers;
+        history_ = SimulatedAnswers(how);
+        int words = 0;
+        for (const Review& r : history_) words = std::max(words, std::atoi(r.key.c_str() + 3) + 1);
+        std::vector<Record> entries;
+        for (int i = 0; i < words; ++i)
+            entries.push_back({"mot" + std::to_string(i), "mot" + std::to_string(i),
+                               "t" + std::to_string(i), "", ""});
+        WriteStore("Mots.vqz", entries);
+        WriteStore("listes.vqz", {List("Mots", "Des mots")});
+        TMemoryDb::Open();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(kMemoryDbFileName, &db), SQLITE_OK);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, "
+                           "duration_ms, mode) "
+                           "VALUES(?, ?, ?, ?, ?, ?, 3000, 4)",
+                           -1, &s, nullptr);
+        for (const Review& r : history_) {
+            sqlite3_bind_int64(s, 1, r.time_ms);
+            sqlite3_bind_text(s, 2, r.list.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s, 3, r.key.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(s, 4, r.direction);
+            sqlite3_bind_int(s, 5, r.correct);
+            sqlite3_bind_int(s, 6, r.rating);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(db,
+                     "INSERT OR IGNORE INTO cards SELECT list, key, direction, 1, 5, 0, 0, 0, 0 "
+                     "FROM reviews;"
+                     "COMMIT",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        TMemoryDb::Open().db->Rebuild();
+        now = history_.back().time_ms + 86'400'000;
+        SetClockForTesting([this] { return now; });
+    }
+
+    // The event loop turns until `done`, for at most a minute.
+    static bool TurnUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    // The right term for the question on show, typed and judged.
+    void AnswerRight() {
+        TForm1& f = *Form1;
+        const bool first = f.Edit3.Text().empty();
+        TypeInto(first ? f.Edit3 : f.Edit4,
+                 QString::fromStdString(
+                     std::string(first ? f.ShownRecord->Term1() : f.ShownRecord->Term2())));
+        Click(f.Button2);
+    }
+
+    std::vector<Review> history_;
+    std::int64_t now = 0;
+
+private:
+    std::optional<std::string> savedTz_;
+};
+
+// The fit due at start-up runs on its own thread while a revision goes on:
+// every answer is taken and recorded at once, the session carries on, and
+// afterwards the set is kept and every card is the fold of its answers.
+TEST_F(FittingTest, AFitRunsWhileTheLearnerAnswersAndLosesNothing) {
+    Learnt(10000);
+    Start();
+    TForm1& f = *Form1;
+    ASSERT_TRUE(f.FitRunning()) << "due at start-up: enough answers and no fit yet";
+    Press(Qt::Key_F10);
+    ASSERT_EQ(f.Mode, ModeRevision);
+    int answered = 0, whileFitting = 0;
+    while (f.FitRunning() && answered < 400) {
+        now += 4000;
+        Click(f.Button2);
+        if (!f.AwaitingAnswer) continue;  // a session's end, then the next one
+        const std::string progress = f.Label5.Caption();
+        AnswerRight();
+        ++answered;
+        whileFitting += f.FitRunning() ? 1 : 0;
+        EXPECT_TRUE(f.Edit3.Color() == clGreen || f.Edit4.Color() == clGreen) << "judged at once";
+        EXPECT_EQ(f.Label5.Caption(), progress) << "the session goes on";
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(TurnUntil([&] { return !f.FitRunning(); }));
+    EXPECT_GT(whileFitting, 0);
+
+    auto db = TMemoryDb::Open().db;
+    EXPECT_EQ(db->AnswerCount(), static_cast<std::int64_t>(history_.size()) + answered);
+    ASSERT_TRUE(db->LastFit());
+    // The answers there were when it read them.
+    EXPECT_GE(db->LastFit()->reviews, static_cast<std::int64_t>(history_.size()));
+    EXPECT_LE(db->LastFit()->reviews, db->AnswerCount());
+    EXPECT_EQ(db->CurrentFit(), db->LastFit()) << "kept";
+    const auto cards = CardRows();
+    db->Rebuild();
+    EXPECT_EQ(CardRows(), cards);
+    // The next answer takes the kept set: the window's connection saw the fit.
+    Click(f.Button2);
+    if (f.AwaitingAnswer) AnswerRight();
+    const auto after = CardRows();
+    db->Rebuild();
+    EXPECT_EQ(CardRows(), after);
+    for (const TMessageBoxInfo& box : boxes)
+        EXPECT_EQ(box.Text.rfind("Révision terminée", 0), 0u) << box.Text;
+}
+
+}  // namespace
