@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Clock.h"
+#include "FitRun.h"
 #include "MemoryDb.h"
 #include "Stats.h"
 #include "vcl/Vcl.h"
@@ -35,12 +38,17 @@ private:
     std::vector<std::unique_ptr<TLabel>> captions_;
 };
 
+// The calibration chart's series: the share recalled in each tenth of the
+// predicted recall, in percent, and the diagonal it would follow were every
+// prediction right.
+std::vector<TChart::TSeries> CalibrationSeries(const ModelReport& report);
+
 // The title of the answers chart: the share of right answers over its days.
 std::string AnswersChartTitle(const std::vector<DayAnswers>& days);
 // Dates under the bars of a chart of consecutive days, one every `every`
 // days counted back from the last bar (or on from the first, `fromFirst`).
-std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
-                                                   bool fromFirst);
+std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts,
+                                                   int every, bool fromFirst);
 
 class TForm6 : public TForm {
 public:
@@ -54,9 +62,23 @@ public:
     TChart Chart2;         // answers on each of the last 90 days
     TLabel Label2;
     TButton Button1;
+    // The memory model, over every list: the set in use, how the reviews went.
+    TGroupBox GroupBox3;
+    TLabel Label3;  // "Mémoire ajustée le ..." or "Paramètres par défaut"
+    TLabel Label4;  // "Réussite aux révisions (30 jours) : ..."
+    TChart Chart3;  // the recall predicted against the recall seen
 
     // Fills the window with the figures of `list`, whose entries have `keys`
     // in list order.
     void ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys);
     void Button1Click(TObject* Sender);
+
+    // The model's figures, once read; they come after the rest of the window.
+    void ShowModel(const ModelReport& report);
+
+private:
+    // The model's figures read every answer, on a thread of their own, again
+    // only when the file or the day has changed since they were read.
+    std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> modelRead_;
+    TMemoryThread modelThread_;
 };

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QEvent>
 #include <QLegend>
+#include <QLineSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -20,7 +21,11 @@ struct TChart::Impl {
     QChart* chart = nullptr;
     QCategoryAxis* bottom = nullptr;
     QValueAxis* left = nullptr;
-    std::vector<QColor> designed;  // the series' colours as asked, before they are made readable
+    // The series' colours as asked, before they are made readable, and what
+    // draws each: a set of the bars or a line.
+    std::vector<QColor> designed;
+    std::vector<QBarSet*> sets;
+    std::vector<QLineSeries*> lines;
 };
 
 namespace {
@@ -39,7 +44,8 @@ double TickStep(double top) {
 }  // namespace
 
 TChart::TChart(TWinControl* parent)
-    : TControl(parent, parent, new QChartView(parent->ClientWidget())), impl_(std::make_unique<Impl>()) {
+    : TControl(parent, parent, new QChartView(parent->ClientWidget())),
+      impl_(std::make_unique<Impl>()) {
     impl_->view = static_cast<QChartView*>(Handle());
     impl_->chart = new QChart();
     impl_->chart->setAnimationOptions(QChart::NoAnimation);
@@ -82,22 +88,49 @@ void TChart::SetTitle(std::string_view title) {
 
 void TChart::SetLeftAxisTitle(std::string_view title) { impl_->left->setTitleText(ToQt(title)); }
 
+void TChart::SetBottomAxisTitle(std::string_view title) {
+    impl_->bottom->setTitleText(ToQt(title));
+}
+
 void TChart::SetBottomLabels(const std::vector<std::pair<int, std::string>>& labels) {
     for (const QString& label : impl_->bottom->categoriesLabels()) impl_->bottom->remove(label);
     for (const auto& [place, text] : labels) impl_->bottom->append(ToQt(text), place);
 }
 
+void TChart::SetBottomLabelsAt(const std::vector<std::pair<double, std::string>>& labels) {
+    for (const QString& label : impl_->bottom->categoriesLabels()) impl_->bottom->remove(label);
+    for (const auto& [at, text] : labels) impl_->bottom->append(ToQt(text), at);
+}
+
+void TChart::SetLegendBelow() { impl_->chart->legend()->setAlignment(Qt::AlignBottom); }
+
 void TChart::SetSeries(std::vector<TSeries> series) {
     series_ = std::move(series);
     impl_->chart->removeAllSeries();
     impl_->designed.clear();
+    impl_->sets.clear();
+    impl_->lines.clear();
     std::size_t places = 0;
     for (const TSeries& s : series_) places = std::max(places, s.Values.size());
-    std::vector<double> stacks(places);
+    std::vector<double> stacks(places), lineTops(places);
 
     auto* bars = new QStackedBarSeries();
     bars->setBarWidth(0.8);
+    std::vector<QLineSeries*> lines;
     for (const TSeries& s : series_) {
+        impl_->designed.push_back(vcl::ToQColor(s.Color));
+        if (s.Line) {
+            auto* line = new QLineSeries();
+            line->setName(ToQt(s.Title));
+            for (std::size_t i = 0; i < s.Values.size(); ++i) {
+                line->append(static_cast<double>(i), s.Values[i]);
+                lineTops[i] = std::max(lineTops[i], s.Values[i]);
+            }
+            lines.push_back(line);
+            impl_->sets.push_back(nullptr);
+            impl_->lines.push_back(line);
+            continue;
+        }
         auto* set = new QBarSet(ToQt(s.Title));
         QList<qreal> values;
         values.reserve(static_cast<qsizetype>(s.Values.size()));
@@ -108,12 +141,21 @@ void TChart::SetSeries(std::vector<TSeries> series) {
         set->append(values);
         set->setBorderColor(Qt::transparent);
         bars->append(set);
-        impl_->designed.push_back(vcl::ToQColor(s.Color));
+        impl_->sets.push_back(set);
+        impl_->lines.push_back(nullptr);
     }
+    // The bars first, so that the lines are drawn over them.
     impl_->chart->addSeries(bars);
     bars->attachAxis(impl_->bottom);
     bars->attachAxis(impl_->left);
+    for (QLineSeries* line : lines) {
+        impl_->chart->addSeries(line);
+        line->attachAxis(impl_->bottom);
+        line->attachAxis(impl_->left);
+    }
     impl_->chart->legend()->setVisible(series_.size() > 1);
+
+    for (std::size_t i = 0; i < places; ++i) stacks[i] = std::max(stacks[i], lineTops[i]);
 
     // Places are counted from 0 at the centre of each bar.
     impl_->bottom->setRange(-0.5, static_cast<double>(std::max<std::size_t>(places, 1)) - 0.5);
@@ -140,7 +182,8 @@ void TChart::Recolour() {
     impl_->chart->setTitleFont(titleFont);
     impl_->chart->legend()->setLabelColor(text);
     impl_->chart->legend()->setFont(vcl::ProgramFont());
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(impl_->bottom), static_cast<QAbstractAxis*>(impl_->left)}) {
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(impl_->bottom), static_cast<QAbstractAxis*>(impl_->left)}) {
         axis->setLabelsBrush(text);
         axis->setLabelsFont(vcl::ProgramFont());
         axis->setTitleBrush(text);
@@ -148,11 +191,14 @@ void TChart::Recolour() {
         axis->setLinePenColor(text);
         axis->setGridLineColor(grid);
     }
-    // Bars in the colours asked for, as near as read on the window.
-    for (QAbstractSeries* s : impl_->chart->series()) {
-        const QList<QBarSet*> sets = static_cast<QStackedBarSeries*>(s)->barSets();
-        for (qsizetype i = 0; i < sets.size() && i < static_cast<qsizetype>(impl_->designed.size()); ++i) {
-            sets[i]->setColor(vcl::ReadableOn(impl_->designed[static_cast<std::size_t>(i)], window));
+    // Bars and lines in the colours asked for, as near as read on the window.
+    for (std::size_t i = 0; i < impl_->designed.size(); ++i) {
+        const QColor colour = vcl::ReadableOn(impl_->designed[i], window);
+        if (impl_->sets[i] != nullptr) impl_->sets[i]->setColor(colour);
+        if (impl_->lines[i] != nullptr) {
+            QPen pen(colour);
+            pen.setWidthF(2);
+            impl_->lines[i]->setPen(pen);
         }
     }
 }

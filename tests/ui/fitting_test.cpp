@@ -60,14 +60,21 @@ protected:
     }
 
     // A learner who forgets faster than the average, `answers` answers into
-    // the list "Mots" (entries motN / tN), the database holding them as the
-    // program would have, and the clock a day after the last.
+    // the list "Mots", and the clock a day after the last.
     void Learnt(std::size_t answers) {
         SimulatedLearning how;
         for (int i = 0; i < 4; ++i) how.truth.w[i] *= 0.3;
         how.truth.w[8] -= 0.6;
         how.answers = answers;
-        history_ = SimulatedAnswers(how);
+        WriteHistory(SimulatedAnswers(how));
+        now = history_.back().time_ms + 86'400'000;
+        SetClockForTesting([this] { return now; });
+    }
+
+    // Answers on the list "Mots" (entries motN / tN), the database holding
+    // them as the program would have.
+    void WriteHistory(const std::vector<Review>& answers) {
+        history_ = answers;
         int words = 0;
         for (const Review& r : history_) words = std::max(words, std::atoi(r.key.c_str() + 3) + 1);
         std::vector<Record> entries;
@@ -84,7 +91,7 @@ protected:
         sqlite3_prepare_v2(db,
                            "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, "
                            "duration_ms, mode) "
-                           "VALUES(?, ?, ?, ?, ?, ?, 3000, 4)",
+                           "VALUES(?, ?, ?, ?, ?, ?, 3000, ?)",
                            -1, &s, nullptr);
         for (const Review& r : history_) {
             sqlite3_bind_int64(s, 1, r.time_ms);
@@ -93,6 +100,7 @@ protected:
             sqlite3_bind_int(s, 4, r.direction);
             sqlite3_bind_int(s, 5, r.correct);
             sqlite3_bind_int(s, 6, r.rating);
+            sqlite3_bind_int(s, 7, r.mode);
             sqlite3_step(s);
             sqlite3_reset(s);
         }
@@ -104,8 +112,6 @@ protected:
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         TMemoryDb::Open().db->Rebuild();
-        now = history_.back().time_ms + 86'400'000;
-        SetClockForTesting([this] { return now; });
     }
 
     // The event loop turns until `done`, for at most a minute.
@@ -177,6 +183,85 @@ TEST_F(FittingTest, AFitRunsWhileTheLearnerAnswersAndLosesNothing) {
     EXPECT_EQ(CardRows(), after);
     for (const TMessageBoxInfo& box : boxes)
         EXPECT_EQ(box.Text.rfind("Révision terminée", 0), 0u) << box.Text;
+}
+
+// The progress window's figures of the memory model: the set in use, how the
+// due reviews of the last 30 days went against their aim, and the recall seen
+// against the recall the set in use predicted on the answers a fit scores;
+// read on a thread of their own after the window shows, and read again once
+// a fit has changed the set.
+TEST_F(FittingTest, TheProgressWindowShowsTheSetInUseAndHowTheReviewsWent) {
+    auto at = [](int month, int day, int hour) {
+        const std::int64_t days = 20819 + (month == 1 ? 0 : 31) + day - 1;  // from 01/01/2027, UTC
+        return days * 86'400'000 + hour * 3'600'000LL;
+    };
+    auto answer = [](const char* key, bool correct, std::int64_t t, int mode) {
+        return Review{t, "Mots", key, kAskSecond, correct, RatingFor(correct), 3000, mode};
+    };
+    WriteHistory({
+        // Reviews on later days count, the same day's repeat and a quiz's answer do not.
+        answer("mot0", true, at(1, 2, 9), kModeRevision),
+        answer("mot0", false, at(1, 5, 9), kModeRevision),
+        answer("mot0", true, at(1, 5, 10), kModeRevision),
+        answer("mot0", true, at(1, 9, 9), kModeRevision),
+        answer("mot0", false, at(1, 12, 9), kModeQuizSecond),
+        answer("mot1", true, at(1, 3, 9), kModeRevision),
+        answer("mot1", true, at(1, 8, 9), kModeRevision),
+        answer("mot1", true, at(1, 20, 9), kModeRevision),
+    });
+    now = at(1, 25, 18);
+    SetClockForTesting([this] { return now; });
+    Start();
+    TForm1& f = *Form1;
+    std::vector<std::pair<std::string, std::string>> shown;
+    std::vector<std::string> chartTitles;
+    std::vector<std::vector<double>> seen, diagonal;
+    onDialog = [&](TForm& form) {
+        auto& p = static_cast<TForm6&>(form);
+        EXPECT_TRUE(
+            TurnUntil([&] { return p.Label4.Caption().find("calcul") == std::string::npos; }));
+        shown.emplace_back(p.Label3.Caption(), p.Label4.Caption());
+        chartTitles.push_back(p.Chart3.Title());
+        EXPECT_EQ(p.Chart3.Series().size(), 2u);
+        if (p.Chart3.Series().size() == 2) {
+            seen.push_back(p.Chart3.Series()[0].Values);
+            diagonal.push_back(p.Chart3.Series()[1].Values);
+            EXPECT_TRUE(p.Chart3.Series()[1].Line);
+        }
+        Click(p.Button1);
+    };
+    Choose(f.Progres1);
+    // A fit of 1,840 answers kept on 12/01/2027, as mnemova-lists fit would leave it.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(kMemoryDbFileName, &db), SQLITE_OK);
+    FsrsParams fitted = kDefaultParams;
+    fitted.w[2] = 0.5;  // a first right answer remembered for half a day
+    const std::string kept = "INSERT INTO parameters(time_ms, reviews, w, kept) VALUES(" +
+                             std::to_string(at(1, 12, 17)) + ", 1840, '" + WeightsText(fitted.w) +
+                             "', 1)";
+    ASSERT_EQ(sqlite3_exec(db, kept.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Choose(f.Progres1);
+    EXPECT_EQ(
+        shown,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"Paramètres par défaut", "Réussite aux révisions (30 jours) : 75 % (visée : 90 %)"},
+            {"Mémoire ajustée le 12/01/2027 sur 1 840 réponses",
+             "Réussite aux révisions (30 jours) : 75 % (visée : 90 %)"}}));
+    // Five answers scored: every answer but each card's first and the same
+    // day's repeat, the quiz's included. Each set puts them in its own bins.
+    EXPECT_EQ(chartTitles, std::vector<std::string>(2, "Prévu et réel (5 réponses)"));
+    auto percents = [&](const FsrsParams& params) {
+        std::vector<double> shares;
+        for (const CalibrationBin& bin : Calibration(AnswerHistories(history_), params))
+            shares.push_back(100 * bin.recalled);
+        return shares;
+    };
+    EXPECT_EQ(seen, (std::vector<std::vector<double>>{percents(kDefaultParams), percents(fitted)}));
+    EXPECT_NE(percents(kDefaultParams), percents(fitted)) << "a set that shows in the chart";
+    EXPECT_EQ(diagonal,
+              std::vector<std::vector<double>>(2, {5, 15, 25, 35, 45, 55, 65, 75, 85, 95}));
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
