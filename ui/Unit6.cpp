@@ -68,22 +68,19 @@ std::string AnswersChartTitle(const std::vector<DayAnswers>& days) {
         right += d.right;
         all += d.right + d.wrong;
     }
-    const std::string title =
-        "Réponses par jour, " + std::to_string(days.size()) + " derniers jours";
+    const std::string title = "Réponses par jour, " + std::to_string(days.size()) + " derniers jours";
     if (all == 0) return title + " : aucune";
     const long percent = std::lround(100.0 * right / all);
-    return title + " : " + std::to_string(all) + ", dont " + std::to_string(percent) +
-           " % de bonnes";
+    return title + " : " + std::to_string(all) + ", dont " + std::to_string(percent) + " % de bonnes";
 }
 
-std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts,
-                                                   int every, bool fromFirst) {
+std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
+                                                   bool fromFirst) {
     std::vector<std::pair<int, std::string>> labels;
     const int n = static_cast<int>(dayStarts.size());
     for (int i = 0; i < n; ++i) {
         const int step = fromFirst ? i : n - 1 - i;
-        if (step % every == 0)
-            labels.emplace_back(i, DayMonth(dayStarts[static_cast<std::size_t>(i)]));
+        if (step % every == 0) labels.emplace_back(i, DayMonth(dayStarts[static_cast<std::size_t>(i)]));
     }
     return labels;
 }

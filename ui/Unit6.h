@@ -47,8 +47,8 @@ std::vector<TChart::TSeries> CalibrationSeries(const ModelReport& report);
 std::string AnswersChartTitle(const std::vector<DayAnswers>& days);
 // Dates under the bars of a chart of consecutive days, one every `every`
 // days counted back from the last bar (or on from the first, `fromFirst`).
-std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts,
-                                                   int every, bool fromFirst);
+std::vector<std::pair<int, std::string>> DayLabels(const std::vector<std::int64_t>& dayStarts, int every,
+                                                   bool fromFirst);
 
 class TForm6 : public TForm {
 public:

@@ -44,8 +44,7 @@ double TickStep(double top) {
 }  // namespace
 
 TChart::TChart(TWinControl* parent)
-    : TControl(parent, parent, new QChartView(parent->ClientWidget())),
-      impl_(std::make_unique<Impl>()) {
+    : TControl(parent, parent, new QChartView(parent->ClientWidget())), impl_(std::make_unique<Impl>()) {
     impl_->view = static_cast<QChartView*>(Handle());
     impl_->chart = new QChart();
     impl_->chart->setAnimationOptions(QChart::NoAnimation);
@@ -182,8 +181,7 @@ void TChart::Recolour() {
     impl_->chart->setTitleFont(titleFont);
     impl_->chart->legend()->setLabelColor(text);
     impl_->chart->legend()->setFont(vcl::ProgramFont());
-    for (QAbstractAxis* axis :
-         {static_cast<QAbstractAxis*>(impl_->bottom), static_cast<QAbstractAxis*>(impl_->left)}) {
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(impl_->bottom), static_cast<QAbstractAxis*>(impl_->left)}) {
         axis->setLabelsBrush(text);
         axis->setLabelsFont(vcl::ProgramFont());
         axis->setTitleBrush(text);
