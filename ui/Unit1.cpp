@@ -70,6 +70,7 @@ void TForm1::FormCreate(TObject*) {
     Form7 = std::make_unique<TForm7>(this);
     Form8 = std::make_unique<TForm8>(this);
     Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
+    Form8->StartFit = [this] { StartFit(false); };
     // Removing a list forgets its cards; its answers stay, as history.
     Form2->OnListRemoved = [this](const std::string& name) {
         MemoryWrite([this, &name] { Memory->DeleteList(name); });
@@ -413,6 +414,7 @@ void TForm1::StartFit(bool automatic) {
         control.cancel = &stop;
         control.progress = [this](double share) {
             Queue([this, share] {
+                if (Form8) Form8->FitProgressed(share);
                 if (OnFitProgress) OnFitProgress(share);
             });
         };
@@ -423,6 +425,12 @@ void TForm1::StartFit(bool automatic) {
 
 void TForm1::FitEnded(const FitReport& report) {
     fitRunning_ = false;
+    // An automatic fit found nothing due as the learner asked for one.
+    if (!report.due && Form8 && Form8->Fitting()) {
+        StartFit(false);
+    } else if (Form8) {
+        Form8->FitEnded(report);
+    }
     if (OnFitEnded) OnFitEnded(report);
 }
 

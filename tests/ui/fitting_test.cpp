@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTest>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -34,6 +37,19 @@ std::vector<std::string> CardRows() {
         }
         rows.push_back(row);
     }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+// How many fits have been recorded, kept or not.
+std::int64_t FitRows() {
+    sqlite3* db = nullptr;
+    std::int64_t rows = -1;
+    sqlite3_open_v2(kMemoryDbFileName, &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM parameters", -1, &s, nullptr);
+    if (s && sqlite3_step(s) == SQLITE_ROW) rows = sqlite3_column_int64(s, 0);
     sqlite3_finalize(s);
     sqlite3_close(db);
     return rows;
@@ -261,6 +277,79 @@ TEST_F(FittingTest, TheProgressWindowShowsTheSetInUseAndHowTheReviewsWent) {
     EXPECT_NE(percents(kDefaultParams), percents(fitted)) << "a set that shows in the chart";
     EXPECT_EQ(diagonal,
               std::vector<std::vector<double>>(2, {5, 15, 25, 35, 45, 55, 65, 75, 85, 95}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// "Ajuster à mes réponses", reached from the keyboard, fits at once whether
+// or not a fit is due: the button waits while it runs, a bar shows only once
+// it has run half a second, and the status line tells how it went.
+TEST_F(FittingTest, TheSettingsDialogFitsOnDemandAndTellsHowItWent) {
+    Learnt(2000);
+    Start();
+    TForm1& f = *Form1;
+    ASSERT_TRUE(TurnUntil([&] { return !f.FitRunning(); })) << "the fit due at start-up";
+    ASSERT_EQ(FitRows(), 1);
+    bool shown = false;
+    onDialog = [&](TForm& form) {
+        auto& s = static_cast<TForm8&>(form);
+        ASSERT_EQ(&s, f.Form8.get());
+        shown = true;
+        EXPECT_EQ(s.FitStatus.Caption(), "");
+        EXPECT_FALSE(s.FitProgress.Visible());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == s.Handle()->windowHandle(); }));
+        for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), s.FitButton.Handle());
+        const auto pressed = std::chrono::steady_clock::now();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_TRUE(s.Fitting());
+        EXPECT_FALSE(s.FitButton.Enabled()) << "one fit at a time";
+        EXPECT_EQ(s.FitStatus.Caption(), "Ajustement en cours...");
+        EXPECT_FALSE(s.FitProgress.Visible()) << "not before half a second";
+        ASSERT_TRUE(TurnUntil([&] {
+            if (s.FitProgress.Visible()) {
+                EXPECT_GE(std::chrono::steady_clock::now() - pressed,
+                          std::chrono::milliseconds(500));
+            }
+            return !s.Fitting();
+        }));
+        EXPECT_TRUE(s.FitButton.Enabled());
+        EXPECT_FALSE(s.FitProgress.Visible());
+        const std::string status = s.FitStatus.Caption();
+        EXPECT_TRUE(status.rfind("Mémoire ajustée sur 2 000 réponses : ", 0) == 0 ||
+                    status.rfind("Ajustement sur 2 000 réponses : ", 0) == 0)
+            << status;
+        EXPECT_NE(status.find("perte logarithmique"), std::string::npos) << status;
+        Click(s.CloseButton);
+    };
+    Choose(f.Reglagesdelarevision1);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(FitRows(), 2) << "recorded, though none was due";
+    EXPECT_FALSE(f.FitRunning());
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A fit that cannot run says why on the status line and changes nothing.
+TEST_F(FittingTest, TheSettingsDialogSaysWhyAFitCannotRun) {
+    Learnt(60);
+    Start();
+    TForm1& f = *Form1;
+    EXPECT_FALSE(f.FitRunning()) << "too few answers for a fit of its own";
+    const auto cards = CardRows();
+    onDialog = [&](TForm& form) {
+        auto& s = static_cast<TForm8&>(form);
+        Click(s.FitButton);
+        ASSERT_TRUE(TurnUntil([&] { return !s.Fitting(); }));
+        EXPECT_EQ(s.FitStatus.Caption().rfind(
+                      "Pas encore assez de réponses pour ajuster la mémoire : ", 0),
+                  0u)
+            << s.FitStatus.Caption();
+        EXPECT_TRUE(s.FitButton.Enabled());
+        Click(s.CloseButton);
+    };
+    Choose(f.Reglagesdelarevision1);
+    EXPECT_EQ(FitRows(), 0);
+    EXPECT_EQ(CardRows(), cards);
     EXPECT_TRUE(boxes.empty());
 }
 

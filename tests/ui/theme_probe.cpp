@@ -324,9 +324,9 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Check(form, "Importer une liste", 560, 536);
             Click(f.Form5->Button2);
         } else if (&form == f.Form6.get()) {
-            Check(form, "Progrès", 640, 500);
+            Check(form, "Progrès", 880, 500);
         } else if (&form == f.Form8.get()) {
-            Check(form, "Réglages de la révision", 320, 207);
+            Check(form, "Réglages de la révision", 320, 295);
         } else if (&form == f.Form7.get()) {
             Check(form, "Tableau de la liste", 800, 460);
         } else {
