@@ -5,16 +5,20 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Clock.h"
 #include "FichierGest.h"
 #include "Journal.h"
 #include "MemoryDb.h"
+#include "Process.h"
 #include "SimulatedAnswers.h"
 #include "SysFile.h"
 #include "TempDir.h"
@@ -252,6 +256,61 @@ TEST_F(LearningCommands, FitPrintsTheMeasuresAndTheSetAndKeepsABetterOne) {
     const std::vector<Card> cards = db->Cards("Mots");
     db->Rebuild();
     EXPECT_EQ(db->Cards("Mots"), cards);
+}
+
+// A fit killed at any moment, while it computes or while it writes, leaves
+// every answer, and cards that are the fold of the answers with the set in
+// use: the old set and its cards, or the new set with the cards it folded.
+TEST_F(LearningCommands, AKillDuringAFitLosesNothing) {
+    SimulatedLearning learner;
+    for (int i = 0; i < 4; ++i) learner.truth.w[i] *= 0.3;
+    learner.truth.w[8] -= 0.6;
+    learner.answers = 6000;
+    WriteAnswers(SimulatedAnswers(learner));
+    const std::vector<Card> defaultCards = TMemoryDb::Open().db->Cards("Mots");
+    namespace fs = std::filesystem;
+    fs::copy_file(kMemoryDbFileName, "answered.db");
+    auto restore = [] {
+        for (const char* extra : {"-wal", "-shm"})
+            fs::remove(std::string(kMemoryDbFileName) + extra);
+        fs::copy_file("answered.db", kMemoryDbFileName, fs::copy_options::overwrite_existing);
+    };
+    // How long a whole fit takes here, so that the kills fall across it.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Process whole({MNEMOVA_LISTS, "fit"});
+        ASSERT_TRUE(whole.Finish());
+        ASSERT_EQ(whole.exitCode, 0);
+    }
+    const auto wholeFit = std::chrono::steady_clock::now() - start;
+    std::mt19937 moments(std::random_device{}());
+    int keptSeen = 0;
+    for (int kill = 0; kill < 5; ++kill) {
+        restore();
+        Process fit({MNEMOVA_LISTS, "fit"});
+        const auto at = std::chrono::duration_cast<std::chrono::microseconds>(wholeFit) *
+                        std::uniform_int_distribution<int>(10, 105)(moments) / 100;
+        std::this_thread::sleep_for(at);
+        fit.Kill();
+        fit.Finish();
+
+        TOpenOutcome outcome = TMemoryDb::Open();
+        ASSERT_TRUE(outcome.db) << outcome.unwritable;
+        EXPECT_TRUE(outcome.keptAs.empty()) << "the database survives the kill whole";
+        TMemoryDb& db = *outcome.db;
+        EXPECT_EQ(db.AnswerCount(), 6000) << "kill " << kill;
+        const std::vector<Card> cards = db.Cards("Mots");
+        if (db.CurrentFit()) {
+            ++keptSeen;
+            EXPECT_NE(db.Parameters().w, kDefaultParams.w);
+        } else {
+            EXPECT_EQ(cards, defaultCards) << "kill " << kill;
+        }
+        db.Rebuild();
+        EXPECT_EQ(db.Cards("Mots"), cards)
+            << "kill " << kill << ": the cards are the fold with the set in use";
+    }
+    RecordProperty("killed after the fit was kept", keptSeen);
 }
 
 TEST_F(LearningCommands, ADamagedDatabaseIsKeptAsideAndSaidSo) {
