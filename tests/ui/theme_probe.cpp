@@ -225,8 +225,12 @@ protected:
                 continue;
             const QFontMetrics metrics(w->font());
             const QRect room = TextRoom(w);
-            EXPECT_LE(metrics.horizontalAdvance(text), room.width())
-                << where << ": " << Describe(w) << " is cut";
+            // A label that wraps its text needs no line as wide as the text.
+            const auto* wrapping = qobject_cast<QLabel*>(w);
+            if (wrapping == nullptr || !wrapping->wordWrap()) {
+                EXPECT_LE(metrics.horizontalAdvance(text), room.width())
+                    << where << ": " << Describe(w) << " is cut";
+            }
             EXPECT_LE(metrics.height(), room.height()) << where << ": " << Describe(w) << " is cut";
             // A control the user cannot use now may be dimmed, as every desktop does.
             if (!w->isEnabled()) continue;
