@@ -12,23 +12,30 @@
 #include "Days.h"
 #include "Judge.h"
 
-FsrsLearner::FsrsLearner(std::vector<double> u, std::vector<double> v) {
+FsrsLearner::FsrsLearner(std::vector<double> u, std::vector<double> v, const FsrsParams& base) {
     words_.reserve(u.size());
     for (std::size_t i = 0; i < u.size(); ++i) {
-        FsrsParams params = kDefaultParams;
+        FsrsParams params = base;
         for (int k = 0; k < 4; ++k) params.w[k] *= std::exp(u[i]);
         words_.push_back({params, v[i], std::nullopt, 0});
     }
 }
 
-FsrsLearner FsrsLearner::Draw(int words, std::mt19937_64& rng) {
+FsrsParams ForgetfulParams() {
+    FsrsParams params = kDefaultParams;
+    for (int k = 0; k < 4; ++k) params.w[k] *= 0.3;
+    params.w[8] -= 0.6;
+    return params;
+}
+
+FsrsLearner FsrsLearner::Draw(int words, std::mt19937_64& rng, const FsrsParams& base) {
     std::normal_distribution<double> uOf(0.0, 0.5), vOf(0.0, 1.5);
     std::vector<double> u(words), v(words);
     for (int i = 0; i < words; ++i) {
         u[i] = uOf(rng);
         v[i] = vOf(rng);
     }
-    return FsrsLearner(std::move(u), std::move(v));
+    return FsrsLearner(std::move(u), std::move(v), base);
 }
 
 double FsrsLearner::Recall(int word, std::int64_t ms) const {

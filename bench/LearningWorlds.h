@@ -32,10 +32,11 @@ public:
 // (kept within 1 to 10). Right answers feed Good, wrong ones Again.
 class FsrsLearner : public Learner {
 public:
-    // u[i] and v[i] for word i.
-    FsrsLearner(std::vector<double> u, std::vector<double> v);
+    // u[i] and v[i] for word i; `base` in place of the defaults for a world
+    // of learners unlike FSRS's average.
+    FsrsLearner(std::vector<double> u, std::vector<double> v, const FsrsParams& base = kDefaultParams);
     // u ~ N(0, 0.5^2), v ~ N(0, 1.5^2) for each of `words` words.
-    static FsrsLearner Draw(int words, std::mt19937_64& rng);
+    static FsrsLearner Draw(int words, std::mt19937_64& rng, const FsrsParams& base = kDefaultParams);
 
     int Words() const override { return static_cast<int>(words_.size()); }
     double Recall(int word, std::int64_t ms) const override;
@@ -51,6 +52,11 @@ private:
     };
     std::vector<Word> words_;
 };
+
+// World C: learners who forget faster than FSRS's average, first memories a
+// third as strong (w0..w3 x 0.3) and slower growth (w8 - 0.6), with world A's
+// spread from word to word.
+FsrsParams ForgetfulParams();
 
 // World B, half-life regression: p = 2^(-elapsed / h), elapsed in days since
 // the word's last answer, h = 2^theta days, theta = -1 + 1.0 right - 0.8 wrong

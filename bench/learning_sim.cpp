@@ -14,12 +14,21 @@
 // the grade Hard and counts right. What the learner recalled is a success of
 // its true memory whatever was typed.
 //
+// The revision runs a third time fitted to the learner as the program fits
+// it: the memory layer's own fit, due by its own rule (once 100 answers are
+// scored, then every 250 answers, at most once a day) when a session ends, a
+// kept set folding every card again.
+//
 // Prints, for each world and way, the words known at the end of day 30 (true
 // recall >= 0.9), the sum of true recall then, and that sum at the end of each
-// of days 1 to 30 averaged, as the mean and the spread over the seeds; then
-// the targets (known on day 30: the revision with its judge at least 1.2 x the
-// uniform draw's in world A and 2 x in world B, and at least 1.1 x the
-// revision judging exactly in world A), and exits non-zero when one is missed.
+// of days 1 to 30 averaged, as the mean and the spread over the seeds; for the
+// revision with the defaults and fitted, the learner's true recall of the due
+// cards asked on days 15 to 30 against the recall the schedule predicted for
+// them; then the targets (known on day 30: the revision with its judge at
+// least 1.2 x the uniform draw's in world A and 2 x in world B, and at least
+// 1.1 x the revision judging exactly in world A; fitted, at least 1.2 x the
+// defaults in world C and 0.97 x in world A, with a calibration gap within
+// 0.03 in both), and exits non-zero when one is missed.
 //
 //   learning_sim [--seeds N] [--new-per-day N]
 // --new-per-day sets the revision's daily allowance of new words (20, the
@@ -44,6 +53,7 @@
 #include "Clock.h"
 #include "Days.h"
 #include "Figures.h"
+#include "FitRun.h"
 #include "Fsrs.h"
 #include "Judge.h"
 #include "LearningWorlds.h"
@@ -64,12 +74,18 @@ constexpr int kDefaultSeeds = 20;
 const char* const kList = "simulation";
 constexpr double kUniformTarget[] = {1.2, 2.0};  // worlds A and B
 constexpr double kJudgeTargetA = 1.1;            // the judge against exact judging, world A
+// The revision fitted to the learner against its defaults: known words in
+// world C, and no harm in world A; its calibration gap in A and C.
+constexpr double kFittedTargetC = 1.2;
+constexpr double kFittedFloorA = 0.97;
+constexpr double kCalibrationTarget = 0.03;
 
 // The real terms the simulated words take, for each seed a draw of kWords.
 std::vector<TermPair> vocabulary;
 
 // The time the memory layer reads: the simulated moment.
 std::int64_t simulatedNow = 0;
+std::int64_t Day1 = 0;  // local day number of the first day
 
 // The learner at work on one day: each question takes ten seconds, is recalled
 // with the true recall probability of that moment, typed, and followed by the
@@ -87,8 +103,8 @@ public:
     // What the learner typed for `word`.
     std::string Ask(int word) {
         simulatedNow += kAnswerMs;
-        const bool recalled =
-            std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < learner_.Recall(word, NowMs());
+        lastRecall_ = learner_.Recall(word, NowMs());
+        const bool recalled = std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < lastRecall_;
         learner_.Answer(word, recalled, NowMs());
         --left_;
         return typist_.Type(words_[word].second, recalled);
@@ -100,6 +116,8 @@ public:
         near_ += verdict == Verdict::Near;
     }
     const std::vector<TermPair>& Words() const { return words_; }
+    // The true recall of the word last asked, as it was asked.
+    double LastRecall() const { return lastRecall_; }
     long Answers() const { return answers_; }
     long Right() const { return right_; }
     long Near() const { return near_; }
@@ -110,6 +128,7 @@ private:
     std::mt19937_64 rng_;
     Typist typist_;
     int left_ = 0;
+    double lastRecall_ = 0;
     long answers_ = 0, right_ = 0, near_ = 0;
 };
 
@@ -126,10 +145,20 @@ bool AskExactly(Desk& desk, int word) {
     return verdict == Verdict::Right;
 }
 
+// The recall of the due cards a revision asks, over the days it is measured
+// on: the learner's true recall, and the recall the schedule predicted.
+struct CalibrationGap {
+    double truth = 0, predicted = 0;
+    long asked = 0;
+    double Gap() const { return asked > 0 ? (predicted - truth) / static_cast<double>(asked) : 0.0; }
+};
+constexpr int kCalibrationFirstDay = 15;  // of days 1 to 30
+
 class Way {
 public:
     virtual ~Way() = default;
     virtual void Day(Desk& desk) = 0;
+    virtual CalibrationGap Calibration() const { return {}; }
 };
 
 // The quiz: each quiz a fresh draw of 20 of the list's entries, through the
@@ -213,7 +242,7 @@ public:
                 static_cast<int>(std::count(firstDay_.begin(), firstDay_.end(), today));
             std::vector<Question> plan =
                 PlanSession(keys_, cards, NewAllowanceLeft(newPerDay_, introducedToday),
-                            kQuestionsPerSession, now);
+                            kQuestionsPerSession, now, params_);
             if (plan.empty()) return;  // "Rien à réviser pour l'instant"
             TRevision revision(std::move(plan));
             while (!revision.Done() && desk.Open()) {
@@ -226,6 +255,7 @@ public:
                 const int word = std::atoi(question.key.c_str() + 3);
                 const std::int64_t shown = NowMs();
                 const std::string typed = desk.Ask(word);
+                NoteCalibration(word, desk.LastRecall());
                 const Verdict verdict =
                     judge_ ? judge_->Judge(static_cast<std::size_t>(word), typed).verdict
                            : ExactVerdict(typed, desk.Words()[word].second);
@@ -240,13 +270,50 @@ public:
                                     .duration_ms = NowMs() - shown,
                                     .mode = kModeRevision};
                 if (!cards_[word]) firstDay_[word] = LocalDayNumber(review.time_ms);
-                cards_[word] = ApplyReview(cards_[word], review);
+                cards_[word] = ApplyReview(cards_[word], review, params_);
+                answers_.push_back(review);
                 revision.Answer(correct);
             }
+            SessionEnded();
         }
     }
 
+    CalibrationGap Calibration() const override { return calibration_; }
+
+protected:
+    // What the program does as a session ends, besides showing its score.
+    virtual void SessionEnded() {}
+    // The set the cards are folded and planned with; each card the fold of its answers.
+    void UseParams(const FsrsParams& params) {
+        params_ = params;
+        std::fill(cards_.begin(), cards_.end(), std::nullopt);
+        for (const Review& r : answers_) {
+            const int word = std::atoi(r.key.c_str() + 3);
+            cards_[word] = ApplyReview(cards_[word], r, params_);
+        }
+    }
+    const std::vector<Review>& Answers() const { return answers_; }
+    const FsrsParams& Params() const { return params_; }
+
 private:
+    // A due card asked from day kCalibrationFirstDay on: its true recall
+    // against the recall its card predicted, over whole local days as the
+    // plan counts them.
+    void NoteCalibration(int word, double truth) {
+        const std::optional<Card>& card = cards_[word];
+        const std::int64_t now = NowMs();
+        if (!card || card->due_ms > now) return;
+        if (LocalDayNumber(now) - Day1 + 1 < kCalibrationFirstDay) return;
+        const auto elapsed = static_cast<double>(LocalDayNumber(now) - LocalDayNumber(card->last_ms));
+        calibration_.truth += truth;
+        calibration_.predicted += Retrievability(elapsed, card->stability, params_);
+        ++calibration_.asked;
+    }
+
+    FsrsParams params_ = kDefaultParams;
+    std::vector<Review> answers_;
+    CalibrationGap calibration_;
+
     int newPerDay_;
     std::vector<std::string> keys_;
     std::vector<std::optional<Card>> cards_;  // of the direction studied, by word
@@ -255,25 +322,54 @@ private:
     std::optional<TAnswerJudge> judge_;   // none: exact judging
 };
 
-enum class WayId { Uniform, Leitner, RevisionExact, Revision };
-constexpr WayId kWays[] = {WayId::Uniform, WayId::Leitner, WayId::RevisionExact, WayId::Revision};
+// "Révision" fitted to the learner as the program fits it: when a session
+// ends, the memory layer's own rule says whether a fit is due (once enough
+// answers are scored, then every 250 answers, at most once a day); the fit is
+// the memory layer's, judged against the set in use, and a kept set folds
+// every card again.
+class FittedRevisionWay : public RevisionWay {
+public:
+    using RevisionWay::RevisionWay;
+    int Kept() const { return kept_; }
+
+protected:
+    void SessionEnded() override {
+        const std::int64_t now = NowMs();
+        const auto answers = static_cast<std::int64_t>(Answers().size());
+        if (!AutomaticFitDue(lastFit_, answers, now)) return;
+        const FitResult fit = FitParameters(AnswerHistories(Answers()), Params());
+        if (!fit.Ran()) return;
+        lastFit_ = FitRecord{now, answers};
+        if (!fit.kept) return;
+        ++kept_;
+        UseParams(fit.fitted);
+    }
+
+private:
+    std::optional<FitRecord> lastFit_;
+    int kept_ = 0;
+};
+
+enum class WayId { Uniform, Leitner, RevisionExact, Revision, RevisionFitted };
+constexpr WayId kWays[] = {WayId::Uniform, WayId::Leitner, WayId::RevisionExact, WayId::Revision,
+                           WayId::RevisionFitted};
 const char* const kWayNames[] = {"uniform draw (3 quizzes of 20)",
                                  "Leitner (7 boxes, 20 new a day)", "Revision, judged exactly",
-                                 "Revision, judged by its judge"};
+                                 "Revision, judged by its judge", "Revision, fitted (by its judge)"};
 
 struct Outcome {
     double known30 = 0, sum30 = 0, meanSum = 0, seen30 = 0, answersPerDay = 0, rightShare = 0,
            nearShare = 0;
+    CalibrationGap calibration;
 };
 
 std::unique_ptr<Learner> DrawLearner(char world, std::uint64_t seed) {
     std::seed_seq seq{static_cast<unsigned>(seed), static_cast<unsigned>(world), 1u};
     std::mt19937_64 rng(seq);
     if (world == 'A') return std::make_unique<FsrsLearner>(FsrsLearner::Draw(kWords, rng));
+    if (world == 'C') return std::make_unique<FsrsLearner>(FsrsLearner::Draw(kWords, rng, ForgetfulParams()));
     return std::make_unique<HlrLearner>(HlrLearner::Draw(kWords, rng));
 }
-
-std::int64_t Day1 = 0;  // local day number of the first day
 
 Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
     std::unique_ptr<Learner> learner = DrawLearner(world, seed);
@@ -302,6 +398,9 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
         case WayId::Revision:
             way = std::make_unique<RevisionWay>(newPerDay, words, true);
             break;
+        case WayId::RevisionFitted:
+            way = std::make_unique<FittedRevisionWay>(newPerDay, words, true);
+            break;
     }
     Outcome out;
     for (int d = 0; d < kDays; ++d) {
@@ -324,6 +423,7 @@ Outcome Run(char world, WayId wayId, std::uint64_t seed, int newPerDay) {
             out.seen30 = seen;
         }
     }
+    out.calibration = way->Calibration();
     out.answersPerDay = static_cast<double>(desk.Answers()) / kDays;
     out.rightShare = static_cast<double>(desk.Right()) / static_cast<double>(desk.Answers());
     out.nearShare = static_cast<double>(desk.Near()) / static_cast<double>(desk.Answers());
@@ -365,6 +465,39 @@ std::string Ratio(const Spread& a, const Spread& b) {
 double Gain(const Spread& a, const Spread& b) {
     if (b.mean > 0) return a.mean / b.mean;
     return a.mean > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// The fitted revision against the revision with the defaults: the known
+// words on day 30, and how far the recall the schedule predicted for the due
+// cards it asked on days 15 to 30 lay from the learner's true recall. Targets
+// in worlds A and C; world B as measured.
+bool ReportFitted(char world, const Spread known[], const std::vector<CalibrationGap> gaps[]) {
+    const int r = static_cast<int>(WayId::Revision), f = static_cast<int>(WayId::RevisionFitted);
+    for (const int i : {r, f}) {
+        std::vector<double> truth, predicted, gap;
+        for (const CalibrationGap& g : gaps[i]) {
+            if (g.asked == 0) continue;
+            truth.push_back(g.truth / static_cast<double>(g.asked));
+            predicted.push_back(g.predicted / static_cast<double>(g.asked));
+            gap.push_back(g.Gap());
+        }
+        if (gap.empty()) continue;
+        std::printf("%s: due cards asked on days %d-30, true recall %.3f, predicted %.3f, gap %+.3f ± %.3f\n",
+                    kWayNames[i], kCalibrationFirstDay, SpreadOf(truth).mean, SpreadOf(predicted).mean,
+                    SpreadOf(gap).mean, SpreadOf(gap).sd);
+    }
+    std::printf("fitted / defaults: known %s\n", Ratio(known[f], known[r]).c_str());
+    if (world == 'B') return true;
+    const std::string name = std::string("world ") + world + ": ";
+    const double knownTarget = world == 'C' ? kFittedTargetC : kFittedFloorA;
+    const bool knownMet = known[f].mean > 0 && Figure(name + "known day 30, fitted / defaults",
+                                                      Gain(known[f], known[r]), TAim::AtLeast, knownTarget);
+    std::vector<double> gap;
+    for (const CalibrationGap& g : gaps[f]) gap.push_back(g.Gap());
+    // The gap's size: too high and too low a prediction both mis-schedule.
+    const bool gapMet = Figure(name + "calibration gap days 15-30, fitted", std::abs(SpreadOf(gap).mean),
+                               TAim::AtMost, kCalibrationTarget);
+    return knownMet && gapMet;
 }
 
 int Usage() {
@@ -415,16 +548,18 @@ int main(int argc, char** argv) {
 
     constexpr int kWayCount = static_cast<int>(std::size(kWays));
     bool allMet = true;
-    for (const char world : {'A', 'B'}) {
+    for (const char world : {'A', 'B', 'C'}) {
         std::printf("\nworld %c: %s\n", world,
-                    world == 'A' ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial "
-                                   "difficulty + v, v ~ N(0, 1.5^2)"
-                                 : "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), "
-                                   "delta ~ N(0, 0.7^2)");
+                    world == 'A'   ? "FSRS-6 memory, w0..w3 x e^u, u ~ N(0, 0.5^2), initial "
+                                     "difficulty + v, v ~ N(0, 1.5^2)"
+                    : world == 'B' ? "half-life regression, h = 2^(-1 + right - 0.8 wrong + delta), "
+                                     "delta ~ N(0, 0.7^2)"
+                                   : "FSRS-6 memory as in A, but w0..w3 x 0.3 and w8 - 0.6");
         std::printf("%-34s %-15s %-15s %-17s %-10s %s\n", "way (mean ± sd over seeds)",
                     "known day 30", "recall day 30", "mean recall 1-30", "words seen",
                     "answers/day  right  near");
         Spread known[kWayCount], sum30[kWayCount], meanSum[kWayCount];
+        std::vector<CalibrationGap> gaps[kWayCount];
         for (const WayId id : kWays) {
             std::vector<double> k, s, m, n, a, g, h;
             for (int seed = 1; seed <= seeds; ++seed) {
@@ -436,6 +571,7 @@ int main(int argc, char** argv) {
                 a.push_back(o.answersPerDay);
                 g.push_back(o.rightShare);
                 h.push_back(o.nearShare);
+                gaps[static_cast<int>(id)].push_back(o.calibration);
             }
             const int i = static_cast<int>(id);
             known[i] = SpreadOf(k);
@@ -457,6 +593,8 @@ int main(int argc, char** argv) {
         std::printf("its judge / exact judging: known %s, recall day 30 %s, mean recall %s\n",
                     Ratio(known[r], known[x]).c_str(), Ratio(sum30[r], sum30[x]).c_str(),
                     Ratio(meanSum[r], meanSum[x]).c_str());
+        allMet = ReportFitted(world, known, gaps) && allMet;
+        if (world == 'C') continue;
         const double target = kUniformTarget[world == 'A' ? 0 : 1];
         const std::string name = std::string("world ") + world + ": known day 30, ";
         allMet = Figure(name + "revision / uniform", Gain(known[r], known[u]), TAim::AtLeast, target) &&

@@ -8,6 +8,7 @@
 
 #include "Clock.h"
 #include "FichierGest.h"
+#include "FitRun.h"
 #include "Folder.h"
 #include "ListNames.h"
 #include "MemoryDb.h"
@@ -113,6 +114,24 @@ int Rebuild(const std::vector<std::string>& args) {
     const auto db = OpenDatabase(true);
     db->Rebuild();
     std::cout << "Cartes recalculées à partir des réponses.\n";
+    return 0;
+}
+
+int Fit(const std::vector<std::string>& args) {
+    if (!args.empty()) throw std::runtime_error("fit : argument inattendu " + args[0]);
+    // A folder without answers gets no database for it.
+    if (!std::filesystem::exists(kMemoryDbFileName))
+        throw std::runtime_error(FitParameters(AnswerHistories({}), kDefaultParams).refusal);
+    const auto db = OpenDatabase(true);
+    const FitReport report = FitAndRecord(*db, NowMs());
+    const FitResult& r = report.result;
+    if (!r.Ran()) throw std::runtime_error(r.refusal);
+    char measures[160];
+    std::snprintf(measures, sizeof measures, "perte logarithmique\t%.4f\t%.4f\nerreur de calibration\t%.4f\t%.4f\n",
+                  r.before.logLoss, r.after.logLoss, r.before.rmseBins, r.after.rmseBins);
+    std::cout << "réponses\t" << report.answers << "\nréponses évaluées\t" << r.scored << '\n'
+              << measures << "retenu\t" << (r.kept ? "oui" : "non") << "\nparamètres\t" << WeightsText(r.fitted.w)
+              << '\n';
     return 0;
 }
 

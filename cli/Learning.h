@@ -1,6 +1,6 @@
 // mnemova-lists' commands on the answers and cards kept in mnemova.db: the
 // counts of the progress window, a list's answers as CSV, the rebuild of the
-// cards. Run in the folder, under its lock.
+// cards, the fit of the model to the answers. Run in the folder, under its lock.
 #pragma once
 
 #include <functional>
@@ -16,5 +16,8 @@ int Stats(const std::vector<std::string>& args);
 int Reviews(const std::vector<std::string>& args, const std::function<std::string(const std::string&)>& userPath);
 // `rebuild`: every card recomputed from the answers.
 int Rebuild(const std::vector<std::string>& args);
+// `fit`: the model fitted to every answer of the folder, the set kept when it
+// predicts them better; prints the measures before and after and the set.
+int Fit(const std::vector<std::string>& args);
 
 }  // namespace learning_commands

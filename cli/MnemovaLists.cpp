@@ -65,6 +65,9 @@ const char* const kUsage =
     "  reviews NOM FICHIER        les réponses données sur la liste NOM, en CSV ;\n"
     "                             - sur la sortie standard\n"
     "  rebuild                    recalcule chaque carte à partir des réponses\n"
+    "  fit                        ajuste la mémoire (les paramètres de FSRS-6) à\n"
+    "                             toutes les réponses du dossier ; les nouveaux\n"
+    "                             paramètres sont retenus s'ils les prédisent mieux\n"
     "\n"
     "Options :\n"
     "  -C DOSSIER                 les listes sont dans DOSSIER (les FICHIER restent\n"
@@ -74,7 +77,8 @@ const char* const kUsage =
     "Les lignes refusées sont comptées par raison sur la sortie d'erreur, puis\n"
     "écrites avec leur numéro (20 par raison, toutes avec --verbose).\n"
     "Code de sortie : 0 tout a été importé, 3 des lignes ont été refusées et le\n"
-    "reste importé, 1 rien n'a été écrit.\n";
+    "reste importé, 1 rien n'a été écrit. Pour fit : 0 que les nouveaux\n"
+    "paramètres soient retenus ou non, 1 si l'ajustement n'a pu se faire.\n";
 
 // A failure that ends the command with nothing written.
 struct TFailure : std::runtime_error {
@@ -335,7 +339,7 @@ int Run(std::vector<std::string> args) {
     const std::string command = args[0];
     args.erase(args.begin());
     if (command != "list" && command != "import" && command != "export" && command != "stats" &&
-        command != "reviews" && command != "rebuild") {
+        command != "reviews" && command != "rebuild" && command != "fit") {
         throw TFailure("commande inconnue : " + command + " (--help)");
     }
     // Mnemova open in this folder would write its own copy of the list of
@@ -368,6 +372,7 @@ int Run(std::vector<std::string> args) {
     if (command == "stats") return learning_commands::Stats(args);
     if (command == "reviews") return learning_commands::Reviews(args, userPath);
     if (command == "rebuild") return learning_commands::Rebuild(args);
+    if (command == "fit") return learning_commands::Fit(args);
 #else
     throw TFailure(command + " : commande non disponible dans cette version (sans base de réponses)");
 #endif

@@ -62,3 +62,5 @@ Rating RatingOf(int rating);
 // The card after `review`, from the card before it (none for a first answer).
 // A review dated before the card's last one counts as the same day.
 Card ApplyReview(const std::optional<Card>& before, const Review& review, const FsrsParams& params = kDefaultParams);
+// The same, its days found through `days`: for folding many answers.
+Card ApplyReview(const std::optional<Card>& before, const Review& review, const FsrsParams& params, LocalDays& days);

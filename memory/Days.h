@@ -37,11 +37,22 @@ public:
         if (!e.valid || e.quarter != quarter) e = {quarter, LocalDayNumber(quarter * kQuarterHourMs), true};
         return e.day;
     }
+    // LocalMidnightMs, kept likewise.
+    std::int64_t MidnightOf(std::int64_t day) {
+        Midnight& m = midnights_[static_cast<std::size_t>(day) & (midnights_.size() - 1)];
+        if (!m.valid || m.day != day) m = {day, LocalMidnightMs(day), true};
+        return m.ms;
+    }
 
 private:
     struct Entry {
         std::int64_t quarter = 0, day = 0;
         bool valid = false;
     };
+    struct Midnight {
+        std::int64_t day = 0, ms = 0;
+        bool valid = false;
+    };
     std::array<Entry, 1024> entries_{};
+    std::array<Midnight, 256> midnights_{};
 };

@@ -347,6 +347,12 @@ AnswerHistories::AnswerHistories(const std::vector<Review>& answers) : answers_(
     rmseBins_ = static_cast<std::uint32_t>(bins.size());
 }
 
+bool WithinFitBounds(const FsrsParams& params) {
+    for (std::size_t i = 0; i < kParams; ++i)
+        if (!(params.w[i] >= kBounds[i].first && params.w[i] <= kBounds[i].second)) return false;
+    return params.desiredRetention > 0 && params.desiredRetention < 1;
+}
+
 FitMeasures Measure(const AnswerHistories& histories, const FsrsParams& params) {
     FitMeasures m;
     if (histories.Scored() == 0) return m;

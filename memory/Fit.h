@@ -118,6 +118,10 @@ struct FitResult {
     bool Ran() const { return refusal.empty(); }
 };
 
+// Whether each parameter is a number within FSRS's bounds, as every fitted
+// set is: a set read from elsewhere is used only then.
+bool WithinFitBounds(const FsrsParams& params);
+
 // Fits the parameters to the answers, starting from FSRS's defaults and
 // pulled towards them, and judges the result against `current`.
 FitResult FitParameters(const AnswerHistories& histories, const FsrsParams& current,

@@ -1,12 +1,11 @@
 #include "MemoryDb.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <future>
 #include <optional>
-#include <set>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "Days.h"
@@ -95,7 +94,95 @@ void ForEachAnsweredSince(Statement& s, const std::string& list, std::int64_t fr
     while (s.Step()) note(s.View(0));
 }
 
+// A set as WeightsText writes it; none for anything else (another tool may
+// have written the row) or for a set no fit would give.
+std::optional<FsrsParams> ParseWeights(std::string_view text) {
+    FsrsParams params = kDefaultParams;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (std::size_t i = 0; i < params.w.size(); ++i) {
+        while (at != end && *at == ' ') ++at;
+        const auto [next, ec] = std::from_chars(at, end, params.w[i]);
+        if (ec != std::errc() || next == at) return std::nullopt;
+        at = next;
+    }
+    while (at != end && *at == ' ') ++at;
+    if (at != end || !WithinFitBounds(params)) return std::nullopt;
+    return params;
+}
+
 }  // namespace
+
+std::string WeightsText(const std::array<double, 21>& w) {
+    std::string text;
+    for (const double x : w) {
+        // The shortest form that reads back to the same double, whatever the locale.
+        char number[32];
+        const auto end = std::to_chars(number, number + sizeof number, x).ptr;
+        if (!text.empty()) text += ' ';
+        text.append(number, end);
+    }
+    return text;
+}
+
+const FsrsParams& TMemoryDb::Impl::Params() {
+    dataVersion.Use();
+    const std::int64_t version = dataVersion.Step() ? dataVersion.Int(0) : 0;
+    dataVersion.Reset();
+    if (seenDataVersion != version) {
+        LoadParams();
+        seenDataVersion = version;
+    }
+    return params;
+}
+
+void TMemoryDb::Impl::LoadParams() {
+    params = kDefaultParams;
+    currentFit.reset();
+    if (!hasParameters) return;
+    auto& s = selectKeptParameters;
+    s.Use();
+    while (s.Step()) {
+        if (const std::optional<FsrsParams> read = ParseWeights(s.View(2))) {
+            params = *read;
+            currentFit = FitRecord{s.Int(0), s.Int(1)};
+            break;
+        }
+    }
+    s.Reset();
+}
+
+void TMemoryDb::Impl::Refold() {
+    const FsrsParams& with = Params();
+    // Every card is written again, so the fold keeps its days at hand.
+    LocalDays days;
+    Statement all(db, sql::kSelectAllReviews);
+    std::optional<Card> card;
+    auto flush = [&] {
+        if (!card) return;
+        const Card& c = *card;
+        updateCard.Use()
+            .Bind(1, c.list)
+            .Bind(2, c.key)
+            .Bind(3, c.direction)
+            .Bind(4, c.stability)
+            .Bind(5, c.difficulty)
+            .Bind(6, c.last_ms)
+            .Bind(7, c.due_ms)
+            .Bind(8, c.reps)
+            .Bind(9, c.lapses)
+            .Run();
+        card.reset();
+    };
+    while (all.Step()) {
+        const int direction = static_cast<int>(all.Int(2));
+        if (card && (card->direction != direction || card->key != all.View(1) || card->list != all.View(0))) flush();
+        Review r = card ? ReviewFromRow(all, card->list, card->key, direction, 3)
+                        : ReviewFromRow(all, all.Text(0), all.Text(1), direction, 3);
+        card = ApplyReview(card, r, with, days);
+    }
+    flush();
+}
 
 std::optional<Card> TMemoryDb::Impl::LoadCard(const std::string& list, const std::string& key, int direction) {
     selectCard.Use().Bind(1, list).Bind(2, key).Bind(3, direction);
@@ -122,7 +209,9 @@ void TMemoryDb::Impl::StoreCard(const Card& c) {
 std::optional<Card> TMemoryDb::Impl::Replay(const std::string& list, const std::string& key, int direction) {
     std::optional<Card> card;
     reviewsOfCard.Use().Bind(1, list).Bind(2, key).Bind(3, direction);
-    while (reviewsOfCard.Step()) card = ApplyReview(card, ReviewFromRow(reviewsOfCard, list, key, direction, 0));
+    const FsrsParams& with = Params();
+    while (reviewsOfCard.Step())
+        card = ApplyReview(card, ReviewFromRow(reviewsOfCard, list, key, direction, 0), with);
     return card;
 }
 
@@ -130,6 +219,21 @@ TMemoryDb::TMemoryDb(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 TMemoryDb::~TMemoryDb() = default;
 
 bool TMemoryDb::ReadOnly() const { return impl_->readOnly; }
+
+std::string TMemoryDb::Path() const {
+    const char* path = sqlite3_db_filename(impl_->db, "main");
+    return path ? path : "";
+}
+
+std::pair<std::int64_t, std::int64_t> TMemoryDb::ChangeStamp() {
+    return impl_->Read([&] {
+        auto& v = impl_->dataVersion;
+        v.Use();
+        const std::int64_t others = v.Step() ? v.Int(0) : 0;
+        v.Reset();
+        return std::pair<std::int64_t, std::int64_t>{sqlite3_total_changes64(impl_->db), others};
+    });
+}
 
 Card TMemoryDb::RecordAnswer(const Review& review) {
     return impl_->Transaction([&] {
@@ -148,7 +252,7 @@ Card TMemoryDb::RecordAnswer(const Review& review) {
         // or a card made anew for answers that have a history, is replayed
         // whole, so the row stays the fold of its answers in time order.
         if (card && review.time_ms >= card->last_ms)
-            card = ApplyReview(card, review);
+            card = ApplyReview(card, review, impl_->Params());
         else
             card = impl_->Replay(review.list, review.key, review.direction);
         impl_->StoreCard(*card);
@@ -297,7 +401,7 @@ std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
                                               int newWordsLeft, int maxQuestions,
                                               std::int64_t now_ms) {
     return impl_->Read([&] {
-        SessionPlanner planner(keysInListOrder, now_ms, kDefaultParams);
+        SessionPlanner planner(keysInListOrder, now_ms, impl_->Params());
         ForEachAnsweredSince(impl_->answeredSince, list, LocalMidnightMs(LocalDayNumber(now_ms)),
                              [&](std::string_view key) { planner.NoteAnsweredToday(key); });
         auto& due = impl_->dueOfList;
@@ -397,7 +501,7 @@ ListProgress TMemoryDb::Progress(const std::string& list,
                                  const std::vector<std::string>& keysInListOrder,
                                  std::int64_t now_ms, int days) {
     return impl_->Read([&] {
-        ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
+        ProgressCounter counter(keysInListOrder, now_ms, days, impl_->Params());
         impl_->progressOfList.Use().Bind(1, list);
         ForEachCardByKey(impl_->progressOfList, counter.Index(), KeepCard,
                          [&](int position, const KeptCard& k) { Count(counter, position, k); });
@@ -571,30 +675,74 @@ std::vector<std::string> TMemoryDb::Lists() {
 }
 
 void TMemoryDb::Rebuild() {
-    impl_->Transaction([&] {
-        // The cards there are now: a deleted entry's answers stay as history
-        // without bringing its cards back.
-        std::set<std::tuple<std::string, std::string, int>> existing;
-        {
-            Statement ids(impl_->db, sql::kSelectAllCardIds);
-            while (ids.Step()) existing.emplace(ids.Text(0), ids.Text(1), static_cast<int>(ids.Int(2)));
-        }
-        Statement all(impl_->db, sql::kSelectAllReviews);
-        std::optional<Card> card;
-        std::tuple<std::string, std::string, int> current;
-        auto flush = [&] {
-            if (card && existing.contains(current)) impl_->StoreCard(*card);
-            card.reset();
-        };
-        while (all.Step()) {
-            std::tuple<std::string, std::string, int> id{all.Text(0), all.Text(1), static_cast<int>(all.Int(2))};
-            if (id != current) {
-                flush();
-                current = std::move(id);
-            }
-            const auto& [list, key, direction] = current;
-            card = ApplyReview(card, ReviewFromRow(all, list, key, direction, 3));
-        }
-        flush();
+    impl_->Transaction([&] { impl_->Refold(); });
+}
+
+FsrsParams TMemoryDb::Parameters() {
+    return impl_->Read([&] { return impl_->Params(); });
+}
+
+std::optional<FitRecord> TMemoryDb::CurrentFit() {
+    return impl_->Read([&] {
+        impl_->Params();
+        return impl_->currentFit;
     });
+}
+
+std::optional<FitRecord> TMemoryDb::LastFit() {
+    if (!impl_->hasParameters) return std::nullopt;
+    return impl_->Read([&]() -> std::optional<FitRecord> {
+        auto& s = impl_->selectLastFit;
+        s.Use();
+        if (!s.Step()) return std::nullopt;
+        const FitRecord last{s.Int(0), s.Int(1)};
+        s.Reset();
+        return last;
+    });
+}
+
+std::int64_t TMemoryDb::AnswerCount() {
+    return impl_->Read([&] {
+        auto& s = impl_->countReviews;
+        s.Use();
+        const std::int64_t count = s.Step() ? s.Int(0) : 0;
+        s.Reset();
+        return count;
+    });
+}
+
+std::vector<Review> TMemoryDb::AllAnswers() {
+    return impl_->Read([&] {
+        std::vector<Review> answers;
+        auto& s = impl_->selectAnswers;
+        s.Use();
+        while (s.Step()) answers.push_back(ReviewFromRow(s, s.Text(0), s.Text(1), static_cast<int>(s.Int(2)), 3));
+        return answers;
+    });
+}
+
+void TMemoryDb::RecordFit(const FitResult& fit, std::int64_t answers, std::int64_t time_ms) {
+    try {
+        impl_->Transaction([&] {
+            impl_->insertParameters.Use()
+                .Bind(1, time_ms)
+                .Bind(2, answers)
+                .Bind(3, WeightsText(fit.fitted.w))
+                .Bind(4, fit.before.logLoss)
+                .Bind(5, fit.after.logLoss)
+                .Bind(6, fit.before.rmseBins)
+                .Bind(7, fit.after.rmseBins)
+                .Bind(8, fit.kept ? 1 : 0)
+                .Run();
+            if (!fit.kept) return;
+            // The row just written holds the set in use from now on; another
+            // connection sees it at the commit.
+            impl_->LoadParams();
+            impl_->Refold();
+        });
+    } catch (const EMemoryError&) {
+        // Rolled back: the set in use is read again at its next use.
+        impl_->seenDataVersion.reset();
+        throw;
+    }
 }

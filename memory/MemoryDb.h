@@ -5,19 +5,22 @@
 // tables is valid, and what else the program keeps there is added when missing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Cards.h"
+#include "Fit.h"
 #include "Session.h"
 #include "Stats.h"
 
 inline constexpr const char* kMemoryDbFileName = "mnemova.db";
-inline constexpr int kMemoryDbVersion = 1;
+inline constexpr int kMemoryDbVersion = 2;
 inline constexpr int kDefaultNewPerDay = 20;
 inline constexpr int kMaxNewPerDay = 200;
 
@@ -31,6 +34,13 @@ public:
 class TMemoryDb;
 struct JudgeOptions;  // Judge.h
 
+// A fit of the model's parameters as recorded: when, and on how many answers.
+struct FitRecord {
+    std::int64_t time_ms = 0;
+    std::int64_t reviews = 0;
+    bool operator==(const FitRecord&) const = default;
+};
+
 struct TOpenOutcome {
     // The database, or none when it can be neither written nor read.
     std::unique_ptr<TMemoryDb> db;
@@ -41,6 +51,10 @@ struct TOpenOutcome {
     // empty. `db` may still be there, opened for reading only.
     std::string unwritable;
 };
+
+// A set's 21 numbers as the `parameters` table holds them: in order,
+// separated by blanks, each reading back to the same double.
+std::string WeightsText(const std::array<double, 21>& w);
 
 // The boxes' texts, shared by the windows and the command-line tool.
 std::string KeptAsideMessage(const std::string& keptAs);
@@ -53,11 +67,21 @@ public:
     // fails its check or has a newer version is renamed with the date and
     // time added, never overwritten, and a new one starts.
     static TOpenOutcome Open(const std::string& path = kMemoryDbFileName);
+    // A second connection to a database that Open has made ready, for work on
+    // another thread beside the program's own connection: nothing is created,
+    // checked or set aside. Throws EMemoryError.
+    // `write` false opens it for reading only, as Open's fallback does.
+    static std::unique_ptr<TMemoryDb> OpenExisting(const std::string& path = kMemoryDbFileName, bool write = true);
     ~TMemoryDb();
     TMemoryDb(const TMemoryDb&) = delete;
     TMemoryDb& operator=(const TMemoryDb&) = delete;
 
     bool ReadOnly() const;
+    // The file's full path, for another connection to it.
+    std::string Path() const;
+    // Differs whenever anything in the file has changed since it last was
+    // asked, through this connection or another.
+    std::pair<std::int64_t, std::int64_t> ChangeStamp();
 
     // Writing: each call is one transaction, committed before it returns;
     // a failure throws EMemoryError and changes nothing.
@@ -135,6 +159,22 @@ public:
 
     // Recomputes every card from the answers, in one transaction.
     void Rebuild();
+
+    // The model's parameters, which every card is the fold of its answers
+    // with: the last kept fit's set, else the defaults. A fit kept through
+    // another connection counts from its commit on.
+    FsrsParams Parameters();
+    // The kept fit whose set is in use; none while the defaults are.
+    std::optional<FitRecord> CurrentFit();
+    // The last fit recorded, kept or not.
+    std::optional<FitRecord> LastFit();
+    std::int64_t AnswerCount();
+    // Every list's answers in the order recorded, as a fit reads them.
+    std::vector<Review> AllAnswers();
+    // Records a fit that ran on `answers` answers; when it is kept, its set
+    // is in use and every card is folded again with it, in the same
+    // transaction.
+    void RecordFit(const FitResult& fit, std::int64_t answers, std::int64_t time_ms);
 
 private:
     struct Impl;

@@ -14,6 +14,11 @@
 #include "MemoryDb.h"
 #include "Statement.h"
 
+// How long a connection waits for the other's transaction before it fails:
+// well beyond the longest a fit holds the file to record its set and fold
+// every card again, so that an answer waits for it and is never refused.
+inline constexpr int kBusyTimeoutMs = 10000;
+
 struct TMemoryDb::Impl {
     using Statement = memdb::Statement;
 
@@ -31,6 +36,13 @@ struct TMemoryDb::Impl {
     Statement deleteSetting, putSetting, selectSetting, countIntroduced, selectLists;
     Statement putJudgeOptions, selectJudgeOptions, countAsRight;
     Statement answeredSince;
+    // The fits: the set in use, read again whenever another connection has
+    // committed (a fit running beside the program's own connection).
+    bool hasParameters = false;
+    Statement updateCard, insertParameters, selectKeptParameters, selectLastFit, dataVersion, countReviews, selectAnswers;
+    std::optional<std::int64_t> seenDataVersion;
+    FsrsParams params = kDefaultParams;
+    std::optional<FitRecord> currentFit;
 
     // Prepares the statements; a file opened for reading only gets only
     // those that read.
@@ -84,6 +96,12 @@ struct TMemoryDb::Impl {
 
     // AnswerHistory on this connection, which may be the reader.
     std::vector<DayAnswers> CountAnswers(const std::string& list, int direction, std::int64_t now_ms, int days);
+
+    // The set in use; within a transaction, the one of its snapshot.
+    const FsrsParams& Params();
+    void LoadParams();
+    // Folds every card again from its answers, as Rebuild does.
+    void Refold();
 
     std::optional<Card> LoadCard(const std::string& list, const std::string& key, int direction);
     void StoreCard(const Card& c);

@@ -36,7 +36,9 @@ Verdict Check(sqlite3* db, int& code) {
         }
         const std::int64_t version = SingleInt(db, sql::kUserVersion);
         if (version > kMemoryDbVersion) return Verdict::SetAside;
-        if (version < kMemoryDbVersion && SingleInt(db, sql::kCountObjects) > 0) return Verdict::SetAside;
+        // Version 1 is brought up to date; a file without a version holding
+        // anything is some other program's.
+        if (version < 1 && SingleInt(db, sql::kCountObjects) > 0) return Verdict::SetAside;
     } catch (const SqlFailure& f) {
         code = f.code;
         return IsDamage(f.code) ? Verdict::SetAside : Verdict::Unwritable;
@@ -56,11 +58,12 @@ void AddMissingColumns(sqlite3* db) {
     }
 }
 
-// Brings the file to the current schema, adding what is missing. Taking the
-// write lock tells at once whether answers can be recorded; a file that needs
-// nothing is not written to.
+// Brings the file to the current schema, adding what is missing, in one
+// transaction: a version-1 file gains the fits' table and becomes version 2,
+// or stays as it was. Taking the write lock tells at once whether answers can
+// be recorded; a file that needs nothing is not written to.
 void Setup(sqlite3* db) {
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (sqlite3_db_readonly(db, "main") == 1) throw SqlFailure{SQLITE_READONLY};
     {
         Statement wal(db, sql::kWal);
@@ -75,7 +78,8 @@ void Setup(sqlite3* db) {
         const std::int64_t reviewsOfListColumns = SingleInt(db, sql::kCountReviewsOfListColumns);
         if (reviewsOfListColumns > 0 && reviewsOfListColumns < 5) Exec(db, sql::kDropReviewsOfList);
         for (const char* statement : {sql::kCreateReviews, sql::kCreateCards, sql::kCreateSettings,
-                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList})
+                                      sql::kCreateCardsDue, sql::kCreateReviewsOfCard, sql::kCreateReviewsOfList,
+                                      sql::kCreateParameters})
             Exec(db, statement);
         AddMissingColumns(db);
         if (SingleInt(db, sql::kUserVersion) != kMemoryDbVersion) Exec(db, sql::kSetUserVersion);
@@ -144,6 +148,21 @@ void TMemoryDb::Impl::Prepare() {
     } catch (const SqlFailure&) {
         if (!readOnly) throw;
     }
+    // So may one without the fits' table: its cards are folded with the defaults.
+    try {
+        selectKeptParameters = Statement(db, sql::kSelectKeptParameters);
+        selectLastFit = Statement(db, sql::kSelectLastFit);
+        hasParameters = true;
+    } catch (const SqlFailure&) {
+        if (!readOnly) throw;
+    }
+    if (!readOnly) {
+        insertParameters = Statement(db, sql::kInsertParameters);
+        updateCard = Statement(db, sql::kUpdateCard);
+    }
+    dataVersion = Statement(db, sql::kDataVersion);
+    countReviews = Statement(db, sql::kCountReviews);
+    selectAnswers = Statement(db, sql::kSelectAnswers);
     selectCard = Statement(db, sql::kSelectCard);
     reviewsOfCard = Statement(db, sql::kSelectReviewsOfCard);
     countCardsOfList = Statement(db, sql::kCountCardsOfList);
@@ -214,6 +233,29 @@ std::unique_ptr<TMemoryDb::Impl> TMemoryDb::Impl::OpenReadOnly(const std::string
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<TMemoryDb> TMemoryDb::OpenExisting(const std::string& path, bool write) {
+    if (!write) {
+        if (auto ro = Impl::OpenReadOnly(path)) return std::unique_ptr<TMemoryDb>(new TMemoryDb(std::move(ro)));
+        throw EMemoryError(ReasonOf(nullptr, SQLITE_CANTOPEN));
+    }
+    auto impl = std::make_unique<Impl>();
+    const int rc = sqlite3_open_v2(path.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    try {
+        if (rc != SQLITE_OK) throw SqlFailure{rc};
+        sqlite3_extended_result_codes(impl->db, 1);
+        // Waits for the other connection's transaction, an answer's or a
+        // fit's, rather than failing.
+        sqlite3_busy_timeout(impl->db, kBusyTimeoutMs);
+        Exec(impl->db, sql::kSynchronousFull);
+        Exec(impl->db, sql::kMapForReading);
+        if (SingleInt(impl->db, sql::kUserVersion) != kMemoryDbVersion) throw SqlFailure{SQLITE_CORRUPT};
+        impl->Prepare();
+    } catch (const SqlFailure& f) {
+        throw EMemoryError(ReasonOf(impl->db, f.code));
+    }
+    return std::unique_ptr<TMemoryDb>(new TMemoryDb(std::move(impl)));
 }
 
 TOpenOutcome TMemoryDb::Open(const std::string& path) {

@@ -5,7 +5,7 @@
 namespace memdb::sql {
 constexpr const char* kQuickCheck = "PRAGMA quick_check";
 constexpr const char* kUserVersion = "PRAGMA user_version";
-constexpr const char* kSetUserVersion = "PRAGMA user_version = 1";
+constexpr const char* kSetUserVersion = "PRAGMA user_version = 2";
 constexpr const char* kCountObjects = "SELECT count(*) FROM sqlite_schema";
 constexpr const char* kWal = "PRAGMA journal_mode = WAL";
 constexpr const char* kSynchronousFull = "PRAGMA synchronous = FULL";
@@ -44,6 +44,13 @@ constexpr AddedColumn kJudgeColumns[] = {
      "ALTER TABLE list_settings ADD COLUMN accents_near INTEGER NOT NULL DEFAULT 1"},
     {"slips_near", "ALTER TABLE list_settings ADD COLUMN slips_near INTEGER NOT NULL DEFAULT 1"},
 };
+// Every fit of the model's parameters to the answers, kept or not: `w` holds
+// the 21 numbers in order, separated by blanks, each as it reads back to the
+// same double. The set in use is the last kept one.
+constexpr const char* kCreateParameters =
+    "CREATE TABLE IF NOT EXISTS parameters(id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL, "
+    "reviews INTEGER NOT NULL, w TEXT NOT NULL, log_loss_before REAL, log_loss_after REAL, rmse_before REAL, "
+    "rmse_after REAL, kept INTEGER NOT NULL)";
 // A list's due cards are a range of this index, which holds all that a
 // revision's start needs of them (with the key and direction of the table's
 // primary key).
@@ -70,6 +77,10 @@ constexpr const char* kSelectCard =
 constexpr const char* kPutCard =
     "INSERT OR REPLACE INTO cards(list, key, direction, stability, difficulty, last_ms, due_ms, reps, lapses) "
     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+// A card folded again keeps its place, and a deleted one stays deleted.
+constexpr const char* kUpdateCard =
+    "UPDATE cards SET stability = ?4, difficulty = ?5, last_ms = ?6, due_ms = ?7, reps = ?8, lapses = ?9 "
+    "WHERE list = ?1 AND key = ?2 AND direction = ?3";
 constexpr const char* kSelectReviewsOfCard =
     "SELECT time_ms, correct, rating, duration_ms, mode FROM reviews "
     "WHERE list = ?1 AND key = ?2 AND direction = ?3 ORDER BY time_ms, id";
@@ -129,8 +140,21 @@ constexpr const char* kCountIntroduced =
 constexpr const char* kSelectAnsweredSince =
     "SELECT key FROM reviews WHERE list = ?1 AND time_ms >= ?2 ORDER BY time_ms";
 constexpr const char* kSelectLists = "SELECT list FROM cards UNION SELECT list FROM reviews ORDER BY 1";
-constexpr const char* kSelectAllCardIds = "SELECT list, key, direction FROM cards";
 constexpr const char* kSelectAllReviews =
     "SELECT list, key, direction, time_ms, correct, rating, duration_ms, mode FROM reviews "
     "ORDER BY list, key, direction, time_ms, id";
+
+constexpr const char* kInsertParameters =
+    "INSERT INTO parameters(time_ms, reviews, w, log_loss_before, log_loss_after, rmse_before, rmse_after, kept) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+// Newest first: the first that reads as a set is the one in use.
+constexpr const char* kSelectKeptParameters =
+    "SELECT time_ms, reviews, w FROM parameters WHERE kept != 0 ORDER BY id DESC";
+constexpr const char* kSelectLastFit = "SELECT time_ms, reviews FROM parameters ORDER BY id DESC LIMIT 1";
+// Changes when another connection (a fit's) has committed.
+constexpr const char* kDataVersion = "PRAGMA data_version";
+constexpr const char* kCountReviews = "SELECT count(*) FROM reviews";
+// What a fit reads: every answer, in the order recorded.
+constexpr const char* kSelectAnswers =
+    "SELECT list, key, direction, time_ms, correct, rating, duration_ms, mode FROM reviews ORDER BY id";
 }  // namespace memdb::sql

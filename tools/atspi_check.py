@@ -359,6 +359,7 @@ def revision_settings(app):
         ("combo box", "Majuscules :"),
         ("combo box", "Accents :"),
         ("combo box", "Fautes de frappe :"),
+        ("push button", "Ajuster à mes réponses"),
         ("push button", "Fermer"),
     ], "Fermer")
 

@@ -48,6 +48,7 @@ TForm1::~TForm1() { DoDestroy(); }
 void TForm1::FormCreate(TObject*) {
     if (!TakeFolder()) return;
     OpenMemory();
+    StartFit(true);
     // Nothing is written while starting, but what a killed run left to recover.
     InfoStore = std::make_unique<TInfos>(kInfoFile);
     QuizStore = std::make_unique<TInfos>(kQuizFile);
@@ -59,6 +60,7 @@ void TForm1::FormCreate(TObject*) {
     Form7 = std::make_unique<TForm7>(this);
     Form8 = std::make_unique<TForm8>(this);
     Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
+    Form8->StartFit = [this] { StartFit(false); };
     // Removing a list forgets its cards; its answers stay, as history.
     Form2->OnListRemoved = [this](const std::string& name) {
         MemoryWrite([this, &name] { Memory->DeleteList(name); });
@@ -406,6 +408,43 @@ bool TForm1::MemoryReady() {
     if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
     if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
     return !MemoryUnwritable.empty();
+}
+
+// The fit reads and writes the file through a connection of its own, so the
+// window answers on meanwhile; an answer waits for the fit's one short write.
+void TForm1::StartFit(bool automatic) {
+    if (fitRunning_) return;
+    if (!Memory || !MemoryUnwritable.empty()) {
+        if (automatic) return;
+        FitReport refused;
+        refused.result.refusal = "Ajustement impossible : " + MemoryUnwritable + ".";
+        FitEnded(refused);
+        return;
+    }
+    fitRunning_ = true;
+    fitThread_.Run([this, path = Memory->Path(), automatic, now = NowMs()](const std::atomic<bool>& stop) {
+        FitControl control;
+        control.cancel = &stop;
+        control.progress = [this](double share) {
+            Queue([this, share] {
+                if (Form8) Form8->FitProgressed(share);
+                if (OnFitProgress) OnFitProgress(share);
+            });
+        };
+        const FitReport report = FitDatabase(path, automatic, now, control);
+        Queue([this, report] { FitEnded(report); });
+    });
+}
+
+void TForm1::FitEnded(const FitReport& report) {
+    fitRunning_ = false;
+    // An automatic fit found nothing due as the learner asked for one.
+    if (!report.due && Form8 && Form8->Fitting()) {
+        StartFit(false);
+    } else if (Form8) {
+        Form8->FitEnded(report);
+    }
+    if (OnFitEnded) OnFitEnded(report);
 }
 
 void TForm1::MemoryWrite(const std::function<void()>& write) {

@@ -19,6 +19,7 @@
 
 #include "Clock.h"
 #include "FichierGest.h"
+#include "FitRun.h"
 #include "Folder.h"
 #include "Journal.h"
 #include "Judge.h"
@@ -186,6 +187,14 @@ public:
     void AutoRead(int language, std::string_view term);
     void AutoReadEntry(const TInfo& entry);
 
+    // Fits the memory model to the answers on a thread of its own, unless a
+    // fit runs already; `automatic` fits only when one is due. Whatever comes
+    // of it is told through OnFitProgress and OnFitEnded, on this thread.
+    void StartFit(bool automatic);
+    bool FitRunning() const { return fitRunning_; }
+    std::function<void(double)> OnFitProgress;
+    std::function<void(const FitReport&)> OnFitEnded;
+
     // Every quiz start seeds its draw afresh from the clock, or from this seed
     // when one is set, so that a draw can be replayed.
     void SetQuizSeed(std::optional<std::uint32_t> seed) { quizSeed_ = seed; }
@@ -290,6 +299,11 @@ private:
     std::set<std::string> labelsWithoutVoice_;
     // Last, so that it stops, and tells no more, before the rest goes.
     std::unique_ptr<speech::TSpeaker> speaker_;
+    // The fits, through a connection of their own; stopped, as the speaker
+    // is, before the rest goes.
+    void FitEnded(const FitReport& report);
+    bool fitRunning_ = false;
+    TMemoryThread fitThread_;
 };
 
 extern TForm1* Form1;

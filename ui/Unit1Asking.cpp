@@ -340,6 +340,7 @@ void TForm1::RevisionQuestion() {
         WrongCount = 0;
         ShowMessage(RevisionEndText(answers, right) + NextReviewText());
         Counter = 0;
+        StartFit(true);
         return;
     }
     revisionShown_ = revisionAsked_.at(revision_->Current().key);

@@ -53,6 +53,15 @@ void TCountsBox::ShowStats(const DirectionStats& stats) {
     for (const auto& [label, figure] : lines) label->SetCaption(std::to_string(figure));
 }
 
+std::vector<TChart::TSeries> CalibrationSeries(const ModelReport& report) {
+    TChart::TSeries seen{"Réelle", kSecondColour, {}}, aim{"Prévue", clBlack, {}, true};
+    for (std::size_t k = 0; k < report.calibration.size(); ++k) {
+        seen.Values.push_back(100 * report.calibration[k].recalled);
+        aim.Values.push_back(10.0 * static_cast<double>(k) + 5);
+    }
+    return {std::move(seen), std::move(aim)};
+}
+
 std::string AnswersChartTitle(const std::vector<DayAnswers>& days) {
     int right = 0, all = 0;
     for (const DayAnswers& d : days) {
@@ -89,12 +98,16 @@ TForm6::TForm6(TComponent* Owner)
       Chart2(this),
       Label2(this),
       Label3(this),
-      Button1(this) {
+      Button1(this),
+      GroupBox3(this),
+      Label4(&GroupBox3),
+      Label5(&GroupBox3),
+      Chart3(&GroupBox3) {
     SetCaption("Progrès");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poMainFormCenter);
     SetColor(clBtnFace);
-    SetClientSize(640, 500);
+    SetClientSize(880, 500);
 
     Label1.SetBounds(8, 8, 0, 0);
     Label1.SetCaption("Liste :");
@@ -117,6 +130,18 @@ TForm6::TForm6(TComponent* Owner)
     Button1.SetCancel(true);
     Button1.SetTabOrder(0);
     Button1.OnClick = [this](TObject* Sender) { Button1Click(Sender); };
+
+    GroupBox3.SetBounds(640, 26, 232, 432);
+    GroupBox3.SetCaption("Mémoire (toutes les listes)");
+    for (TLabel* label : {&Label4, &Label5}) label->SetWordWrap(true);
+    Label4.SetBounds(10, 20, 212, 0);
+    Label5.SetBounds(10, 54, 212, 0);
+    Chart3.SetBounds(4, 100, 224, 324);
+    Chart3.SetTitle("Prévu et réel");
+    Chart3.SetLeftAxisTitle("Réussite réelle (%)");
+    Chart3.SetBottomAxisTitle("Réussite prévue (%)");
+    Chart3.SetBottomLabelsAt({{-0.5, "0"}, {4.5, "50"}, {9.5, "100"}});
+    Chart3.SetLegendBelow();
     DoCreate();
 }
 
@@ -160,6 +185,39 @@ void TForm6::ShowProgress(TMemoryDb& db, const std::string& list, const std::vec
     Label2.SetCaption("Nouveaux mots par jour : " + std::to_string(db.NewPerDay(list)));
     // The count a revision started now would use.
     Label3.SetCaption(NewWordsLeftText(db.NewWordsLeftToday(list, now)));
+
+    const auto [changes, others] = db.ChangeStamp();
+    if (modelRead_ == std::tuple{changes, others, today}) return;
+    modelRead_ = {changes, others, today};
+    Label4.SetCaption(FittedText(db.CurrentFit()));
+    Label5.SetCaption("Réussite aux révisions (30 jours) : calcul en cours...");
+    modelThread_.Run(
+        [this, path = db.Path(), write = !db.ReadOnly(), now](const std::atomic<bool>& stop) {
+            std::optional<ModelReport> report;
+            std::string failure;
+            try {
+                report = ReadModelReport(*TMemoryDb::OpenExisting(path, write), now, &stop);
+            } catch (const EMemoryError& e) {
+                failure = e.what();
+            }
+            if (stop) return;
+            Queue([this, report, failure] {
+                if (report) {
+                    ShowModel(*report);
+                } else {
+                    modelRead_.reset();
+                    Label5.SetCaption("Réussite aux révisions (30 jours) : " + failure);
+                }
+            });
+        });
+}
+
+void TForm6::ShowModel(const ModelReport& report) {
+    Label4.SetCaption(FittedText(report.fit));
+    Label5.SetCaption(SuccessText(report));
+    Chart3.SetTitle("Prévu et réel (" + CountText(static_cast<std::int64_t>(report.scored)) +
+                    " réponses)");
+    Chart3.SetSeries(CalibrationSeries(report));
 }
 
 void TForm6::Button1Click(TObject*) { Close(); }

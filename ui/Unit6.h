@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "Clock.h"
+#include "FitRun.h"
 #include "MemoryDb.h"
 #include "Stats.h"
 #include "vcl/Vcl.h"
@@ -35,6 +38,11 @@ private:
     std::vector<std::unique_ptr<TLabel>> captions_;
 };
 
+// The calibration chart's series: the share recalled in each tenth of the
+// predicted recall, in percent, and the diagonal it would follow were every
+// prediction right.
+std::vector<TChart::TSeries> CalibrationSeries(const ModelReport& report);
+
 // The title of the answers chart: the share of right answers over its days.
 std::string AnswersChartTitle(const std::vector<DayAnswers>& days);
 // "Nouveaux mots encore possibles aujourd'hui : 3".
@@ -57,12 +65,24 @@ public:
     TLabel Label2;
     TLabel Label3;    // the new words a revision may still bring today
     TButton Button1;  // closes, with Escape too
+    // The memory model, over every list: the set in use, how the reviews went.
+    TGroupBox GroupBox3;
+    TLabel Label4;  // "Mémoire ajustée le ..." or "Paramètres par défaut"
+    TLabel Label5;  // "Réussite aux révisions (30 jours) : ..."
+    TChart Chart3;  // the recall predicted against the recall seen
 
     // Fills the window with the figures of `list`, whose entries have `keys`
     // in list order.
     void ShowProgress(TMemoryDb& db, const std::string& list, const std::vector<std::string>& keys);
     void Button1Click(TObject* Sender);
 
+    // The model's figures, once read; they come after the rest of the window.
+    void ShowModel(const ModelReport& report);
+
 private:
     bool chartsMissingTold_ = false;
+    // The model's figures read every answer, on a thread of their own, again
+    // only when the file or the day has changed since they were read.
+    std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> modelRead_;
+    TMemoryThread modelThread_;
 };

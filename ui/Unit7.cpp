@@ -189,6 +189,7 @@ void TForm7::ShowTable(TSource source) {
         keys.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) keys.emplace_back(list.At(i).Key());
         try {
+            params_ = source_.memory->Parameters();
             for (const PlacedCard& card : source_.memory->PlacedCards(source_.listName, keys)) {
                 rows_[static_cast<std::size_t>(card.position)]
                     .memory[static_cast<std::size_t>(DirectionSlot(card.direction))] = {
@@ -232,7 +233,7 @@ std::string_view TForm7::Form(const Row& row, int field) const {
 
 double TForm7::Recall(const TMemoryCell& cell, LocalDays& days) const {
     const std::int64_t elapsed = std::max<std::int64_t>(0, today_ - days.Of(cell.last_ms));
-    return Retrievability(static_cast<double>(elapsed), cell.stability, kDefaultParams);
+    return Retrievability(static_cast<double>(elapsed), cell.stability, params_);
 }
 
 int TForm7::EntryAt(int row) const {

@@ -169,4 +169,5 @@ private:
     bool changed_ = false;
     bool memoryRead_ = false;
     std::int64_t today_ = 0;  // the local day the window opened on
+    FsrsParams params_ = kDefaultParams;  // the folder's set in use, read with the cards
 };

@@ -1,5 +1,6 @@
 #include "ui/Unit8.h"
 
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -27,12 +28,16 @@ TForm8::TForm8(TComponent* Owner)
       AccentsChoice(&JudgingBox),
       SlipsLabel(&JudgingBox),
       SlipsChoice(&JudgingBox),
-      CloseButton(this) {
+      FitButton(this),
+      FitProgress(this),
+      FitStatus(this),
+      CloseButton(this),
+      fitBarDelay_(this) {
     SetCaption("Réglages de la révision");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetPosition(TPosition::poMainFormCenter);
     SetColor(clBtnFace);
-    SetClientSize(320, 207);
+    SetClientSize(320, 295);
 
     ListLabel.SetBounds(8, 8, 0, 0);
     ListLabel.SetCaption("Liste :");
@@ -66,10 +71,27 @@ TForm8::TForm8(TComponent* Owner)
         top += 25;
     }
 
-    CloseButton.SetBounds(237, 174, 75, 25);
+    // The fit is the folder's, over every list: apart from the list's settings.
+    FitButton.SetBounds(8, 174, 160, 25);
+    FitButton.SetCaption("Ajuster à mes réponses");
+    FitButton.SetTabOrder(2);
+    FitButton.OnClick = [this](TObject* Sender) { FitButtonClick(Sender); };
+    FitProgress.SetBounds(176, 179, 136, 15);
+    FitProgress.SetRange(0, 100);
+    FitProgress.SetAccessibleName("Ajustement en cours");
+    FitProgress.SetVisible(false);
+    FitStatus.SetWordWrap(true);
+    FitStatus.SetBounds(8, 205, 304, 0);
+    fitBarDelay_.SetInterval(500);
+    fitBarDelay_.OnTimer = [this](TObject*) {
+        fitBarDelay_.SetEnabled(false);
+        if (fitting_) FitProgress.SetVisible(true);
+    };
+
+    CloseButton.SetBounds(237, 262, 75, 25);
     CloseButton.SetCaption("Fermer");
     CloseButton.SetCancel(true);
-    CloseButton.SetTabOrder(2);
+    CloseButton.SetTabOrder(3);
     CloseButton.OnClick = [this](TObject* Sender) { CloseButtonClick(Sender); };
     DoCreate();
 }
@@ -83,6 +105,31 @@ void TForm8::ShowSettings(TMemoryDb& db, const std::string& list) {
     CaseChoice.SetItemIndex(IndexOf(options.letterCase));
     AccentsChoice.SetItemIndex(IndexOf(options.accents));
     SlipsChoice.SetItemIndex(IndexOf(options.slips));
+    // A fit still running tells its end here; an earlier one's outcome is old news.
+    if (!fitting_) FitStatus.SetCaption("");
+}
+
+void TForm8::FitButtonClick(TObject*) {
+    if (fitting_ || !StartFit) return;
+    fitting_ = true;
+    FitButton.SetEnabled(false);
+    FitProgress.SetPosition(0);
+    FitStatus.SetCaption("Ajustement en cours...");
+    fitBarDelay_.SetEnabled(true);
+    StartFit();
+}
+
+void TForm8::FitProgressed(double share) {
+    if (fitting_) FitProgress.SetPosition(static_cast<int>(std::lround(100 * share)));
+}
+
+void TForm8::FitEnded(const FitReport& report) {
+    if (!fitting_) return;
+    fitting_ = false;
+    fitBarDelay_.SetEnabled(false);
+    FitProgress.SetVisible(false);
+    FitButton.SetEnabled(true);
+    FitStatus.SetCaption(FitReportText(report));
 }
 
 void TForm8::NewPerDayEditChange(TObject*) {

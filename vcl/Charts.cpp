@@ -127,7 +127,9 @@ void TChart::Show() {
     }
     SetTitle(title_);
     SetLeftAxisTitle(leftAxisTitle_);
-    SetBottomLabels(bottomLabels_);
+    SetBottomAxisTitle(bottomAxisTitle_);
+    SetBottomLabelsAt(bottomLabels_);
+    if (legendBelow_) SetLegendBelow();
     SetSeries(std::move(series_));
 }
 
@@ -143,12 +145,29 @@ void TChart::SetLeftAxisTitle(std::string_view title) {
     if (impl_->view) impl_->view->SetLeftAxisTitle(ToQt(title));
 }
 
+void TChart::SetBottomAxisTitle(std::string_view title) {
+    bottomAxisTitle_ = title;
+    if (impl_->view) impl_->view->SetBottomAxisTitle(ToQt(title));
+}
+
 void TChart::SetBottomLabels(const std::vector<std::pair<int, std::string>>& labels) {
+    std::vector<std::pair<double, std::string>> at;
+    at.reserve(labels.size());
+    for (const auto& [place, text] : labels) at.emplace_back(place, text);
+    SetBottomLabelsAt(at);
+}
+
+void TChart::SetBottomLabelsAt(const std::vector<std::pair<double, std::string>>& labels) {
     bottomLabels_ = labels;
     if (!impl_->view) return;
-    QList<std::pair<int, QString>> shown;
-    for (const auto& [place, text] : labels) shown.append({place, ToQt(text)});
+    QList<std::pair<qreal, QString>> shown;
+    for (const auto& [at, text] : labels) shown.append({at, ToQt(text)});
     impl_->view->SetBottomLabels(shown);
+}
+
+void TChart::SetLegendBelow() {
+    legendBelow_ = true;
+    if (impl_->view) impl_->view->SetLegendBelow();
 }
 
 void TChart::SetSeries(std::vector<TSeries> series) {
@@ -156,18 +175,22 @@ void TChart::SetSeries(std::vector<TSeries> series) {
     impl_->designed.clear();
     std::size_t places = 0;
     for (const TSeries& s : series_) places = std::max(places, s.Values.size());
-    std::vector<double> stacks(places);
+    std::vector<double> stacks(places), lineTops(places);
     QList<vcl::TChartBars> bars;
     for (const TSeries& s : series_) {
         QList<qreal> values;
         values.reserve(static_cast<qsizetype>(s.Values.size()));
         for (std::size_t i = 0; i < s.Values.size(); ++i) {
             values.append(s.Values[i]);
-            stacks[i] += s.Values[i];
+            if (s.Line)
+                lineTops[i] = std::max(lineTops[i], s.Values[i]);
+            else
+                stacks[i] += s.Values[i];
         }
-        bars.append({ToQt(s.Title), values});
+        bars.append({ToQt(s.Title), values, s.Line});
         impl_->designed.push_back(vcl::ToQColor(s.Color));
     }
+    for (std::size_t i = 0; i < places; ++i) stacks[i] = std::max(stacks[i], lineTops[i]);
     const double highest = stacks.empty() ? 0 : *std::max_element(stacks.begin(), stacks.end());
     tickStep_ = TickStep(highest);
     axisTop_ = std::max(tickStep_, std::ceil(highest / tickStep_) * tickStep_);
@@ -187,8 +210,8 @@ void TChart::Recolour() {
     look.font = vcl::ProgramFont();
     look.titleFont = vcl::ProgramFont();
     look.titleFont.setBold(true);
-    // Bars in the colours asked for, as near as read on the window.
+    // Bars and lines in the colours asked for, as near as read on the window.
     for (const QColor& colour : impl_->designed)
-        look.bars.append(vcl::ReadableOn(colour, look.window));
+        look.series.append(vcl::ReadableOn(colour, look.window));
     impl_->view->SetLook(look);
 }

@@ -1,4 +1,5 @@
-// A bar chart, for windows that show figures as pictures.
+// A bar chart, for windows that show figures as pictures, with lines drawn
+// over the bars where a chart needs them.
 #pragma once
 
 #include <memory>
@@ -29,17 +30,27 @@ public:
         std::string Title;  // shown in the legend
         TColor Color = clBlack;
         std::vector<double> Values;  // one per place, from the left
+        // A line joining the values at the centres of their places, drawn
+        // over the bars and not stacked with them.
+        bool Line = false;
     };
 
     std::string Title() const { return title_; }
     void SetTitle(std::string_view title);
     void SetLeftAxisTitle(std::string_view title);
+    void SetBottomAxisTitle(std::string_view title);
     // Labels under some places: (place from 0, text).
     void SetBottomLabels(const std::vector<std::pair<int, std::string>>& labels);
-    // Replaces every bar; the series all have as many values.
+    // Labels at any point along the bottom, a place's centre being its
+    // number and its edges half a place either side.
+    void SetBottomLabelsAt(const std::vector<std::pair<double, std::string>>& labels);
+    // The legend under the chart rather than beside it, for narrow charts.
+    void SetLegendBelow();
+    // Replaces every bar and line; the series all have as many values.
     void SetSeries(std::vector<TSeries> series);
     const std::vector<TSeries>& Series() const { return series_; }
-    // The top of the left axis, a round number at or above the highest stack.
+    // The top of the left axis, a round number at or above the highest stack
+    // or line.
     double LeftAxisMaximum() const { return axisTop_; }
 
 private:
@@ -49,7 +60,9 @@ private:
     std::unique_ptr<Impl> impl_;
     std::string title_;
     std::string leftAxisTitle_;
-    std::vector<std::pair<int, std::string>> bottomLabels_;
+    std::string bottomAxisTitle_;
+    std::vector<std::pair<double, std::string>> bottomLabels_;
+    bool legendBelow_ = false;
     std::vector<TSeries> series_;
     double axisTop_ = 1;
     double tickStep_ = 1;

@@ -3,6 +3,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QLineSeries>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -47,25 +48,50 @@ public:
 
     void SetLeftAxisTitle(const QString& title) override { left_->setTitleText(title); }
 
-    void SetBottomLabels(const QList<std::pair<int, QString>>& labels) override {
+    void SetBottomAxisTitle(const QString& title) override { bottom_->setTitleText(title); }
+
+    void SetBottomLabels(const QList<std::pair<qreal, QString>>& labels) override {
         for (const QString& label : bottom_->categoriesLabels()) bottom_->remove(label);
-        for (const auto& [place, text] : labels) bottom_->append(text, place);
+        for (const auto& [at, text] : labels) bottom_->append(text, at);
     }
+
+    void SetLegendBelow() override { chart_->legend()->setAlignment(Qt::AlignBottom); }
 
     void SetBars(const QList<TChartBars>& bars, int places, qreal top, qreal step,
                  bool legend) override {
         chart_->removeAllSeries();
+        sets_.clear();
+        lines_.clear();
         auto* series = new QStackedBarSeries();
         series->setBarWidth(0.8);
+        QList<QLineSeries*> lines;
         for (const TChartBars& b : bars) {
+            if (b.line) {
+                auto* line = new QLineSeries();
+                line->setName(b.title);
+                for (qsizetype i = 0; i < b.values.size(); ++i)
+                    line->append(static_cast<qreal>(i), b.values[i]);
+                lines.append(line);
+                sets_.append(nullptr);
+                lines_.append(line);
+                continue;
+            }
             auto* set = new QBarSet(b.title);
             set->append(b.values);
             set->setBorderColor(Qt::transparent);
             series->append(set);
+            sets_.append(set);
+            lines_.append(nullptr);
         }
+        // The bars first, so that the lines are drawn over them.
         chart_->addSeries(series);
         series->attachAxis(bottom_);
         series->attachAxis(left_);
+        for (QLineSeries* line : lines) {
+            chart_->addSeries(line);
+            line->attachAxis(bottom_);
+            line->attachAxis(left_);
+        }
         chart_->legend()->setVisible(legend);
         // Places are counted from 0 at the centre of each bar.
         bottom_->setRange(-0.5, places - 0.5);
@@ -90,10 +116,13 @@ public:
             axis->setLinePenColor(look.text);
             axis->setGridLineColor(look.grid);
         }
-        for (QAbstractSeries* s : chart_->series()) {
-            const QList<QBarSet*> sets = static_cast<QStackedBarSeries*>(s)->barSets();
-            for (qsizetype i = 0; i < sets.size() && i < look.bars.size(); ++i)
-                sets[i]->setColor(look.bars[i]);
+        for (qsizetype i = 0; i < look.series.size() && i < sets_.size(); ++i) {
+            if (sets_[i] != nullptr) sets_[i]->setColor(look.series[i]);
+            if (lines_[i] != nullptr) {
+                QPen pen(look.series[i]);
+                pen.setWidthF(2);
+                lines_[i]->setPen(pen);
+            }
         }
     }
 
@@ -102,6 +131,9 @@ private:
     QChart* chart_;
     QCategoryAxis* bottom_ = nullptr;
     QValueAxis* left_ = nullptr;
+    // What draws each series, in their order: a set of the bars or a line.
+    QList<QBarSet*> sets_;
+    QList<QLineSeries*> lines_;
 };
 
 TChartView* Create(QWidget* parent) { return new TQtChartView(parent); }

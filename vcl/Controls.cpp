@@ -201,6 +201,12 @@ void TLabel::SetAutoSize(bool autoSize) {
     Fit();
 }
 
+void TLabel::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    AsLabel(Handle())->setWordWrap(wordWrap);
+    Fit();
+}
+
 void TLabel::SetFont(const TFont& font) {
     font_ = font;
     QLabel* label = AsLabel(Handle());
@@ -248,7 +254,11 @@ void TLabel::Fit() {
     fitting_ = true;
     QLabel* label = AsLabel(Handle());
     const QFontMetrics metrics(label->font());
-    label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+    if (wordWrap_) {
+        label->resize(label->width(), label->heightForWidth(label->width()));
+    } else {
+        label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+    }
     fitting_ = false;
 }
 

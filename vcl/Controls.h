@@ -121,6 +121,10 @@ public:
     // An auto-sized label grows and shrinks with its caption, from its left edge.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
+    // A word-wrapped label breaks its caption into lines within its width;
+    // auto-sized, it keeps its width and takes the height of its lines.
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
     void SetFont(const TFont& font);
     const TFont& Font() const { return font_; }
     // The control this label names; screen readers announce it by this
@@ -136,6 +140,7 @@ private:
     void Fit();
     void Recolour();
     bool autoSize_ = true;
+    bool wordWrap_ = false;
     QObject* recolour_ = nullptr;  // owned by the label's widget
     bool fitting_ = false;
     TFont font_;

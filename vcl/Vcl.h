@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "Core.h"
 #include "Dialogs.h"
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "Grids.h"
 #include "Menus.h"

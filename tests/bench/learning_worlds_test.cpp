@@ -79,6 +79,23 @@ TEST_F(LearningWorlds, FsrsLearnerCountsLocalDaysBetweenAnswers) {
     EXPECT_NE(nextDay.stability, shortTerm.stability);
 }
 
+TEST_F(LearningWorlds, AForgetfulLearnerStartsWeakerAndGrowsSlower) {
+    const FsrsParams forgetful = ForgetfulParams();
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(forgetful.w[k], 0.3 * kDefaultParams.w[k]);
+    EXPECT_DOUBLE_EQ(forgetful.w[8], kDefaultParams.w[8] - 0.6);
+    // Its own set under the word's spread, as in world A.
+    FsrsLearner learner({std::log(2.0)}, {0.0}, forgetful);
+    learner.Answer(0, true, kMonday);
+    EXPECT_NEAR(learner.State(0)->stability, 2 * 0.3 * kDefaultParams.w[2], 1e-12);
+    learner.Answer(0, true, kMonday + 3 * kDayMs);
+    FsrsParams spread = forgetful;
+    for (int k = 0; k < 4; ++k) spread.w[k] *= 2;
+    const MemoryState expected = NextState(InitialState(Rating::Good, spread), 3, Rating::Good, spread);
+    EXPECT_NEAR(learner.State(0)->stability, expected.stability, 1e-12);
+    EXPECT_LT(expected.stability, NextState(InitialState(Rating::Good, kDefaultParams), 3, Rating::Good,
+                                            kDefaultParams).stability);
+}
+
 TEST_F(LearningWorlds, HlrLearnerHalvesRecallEachHalfLifeOfItsCounts) {
     const double delta = 0.3;
     HlrLearner learner({delta});

@@ -1,18 +1,25 @@
 // mnemova-lists' commands on the answers: the counts of each list, a list's
-// answers as CSV, the rebuild of the cards, run as a script runs them.
+// answers as CSV, the rebuild of the cards, the fit of the model, run as a
+// script runs them.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Clock.h"
 #include "FichierGest.h"
 #include "Journal.h"
 #include "MemoryDb.h"
+#include "Process.h"
+#include "SimulatedAnswers.h"
 #include "SysFile.h"
 #include "TempDir.h"
 
@@ -172,6 +179,140 @@ TEST_F(LearningCommands, RebuildPutsBackTheCardsTheAnswersMake) {
     EXPECT_EQ(rebuilt[0].lapses, 0);
 }
 
+// Answers written as another tool would write them, and the cards the
+// program makes of them.
+void WriteAnswers(const std::vector<Review>& answers) {
+    TMemoryDb::Open();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(kMemoryDbFileName, &db), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
+                       "VALUES(?, ?, ?, ?, ?, ?, 3000, 4)",
+                       -1, &s, nullptr);
+    for (const Review& r : answers) {
+        sqlite3_bind_int64(s, 1, r.time_ms);
+        sqlite3_bind_text(s, 2, r.list.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s, 3, r.key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(s, 4, r.direction);
+        sqlite3_bind_int(s, 5, r.correct);
+        sqlite3_bind_int(s, 6, r.rating);
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "INSERT OR IGNORE INTO cards SELECT list, key, direction, 1, 5, 0, 0, 0, 0 FROM reviews; COMMIT",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    TMemoryDb::Open().db->Rebuild();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+TEST_F(LearningCommands, FitPrintsTheMeasuresAndTheSetAndKeepsABetterOne) {
+    // No database, or too few answers: nothing changes, and why is said.
+    const std::string tooFew = "mnemova-lists : Pas encore assez de réponses pour ajuster la mémoire : ";
+    EXPECT_EQ(Run("fit"), 1);
+    EXPECT_EQ(err.substr(0, tooFew.size()), tooFew) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_FALSE(std::filesystem::exists(kMemoryDbFileName));
+    SimulatedLearning learner;
+    // First memories a third as strong, slower growth.
+    for (int i = 0; i < 4; ++i) learner.truth.w[i] *= 0.3;
+    learner.truth.w[8] -= 0.6;
+    learner.answers = 90;
+    WriteAnswers(SimulatedAnswers(learner));
+    EXPECT_EQ(Run("fit"), 1);
+    EXPECT_EQ(err.substr(0, tooFew.size()), tooFew) << err;
+    EXPECT_EQ(TMemoryDb::Open().db->LastFit(), std::nullopt);
+
+    std::filesystem::remove(kMemoryDbFileName);
+    std::filesystem::remove(std::string(kMemoryDbFileName) + "-wal");
+    std::filesystem::remove(std::string(kMemoryDbFileName) + "-shm");
+    learner.answers = 1500;
+    WriteAnswers(SimulatedAnswers(learner));
+    ASSERT_EQ(Run("fit"), 0) << err;
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 6u) << out;
+    EXPECT_EQ(lines[0], "réponses\t1500");
+    const std::string scored = "réponses évaluées\t";
+    ASSERT_EQ(lines[1].substr(0, scored.size()), scored);
+    EXPECT_GE(std::stoi(lines[1].substr(scored.size())), 100);
+    double before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(lines[2].c_str(), "perte logarithmique\t%lf\t%lf", &before, &after), 2) << lines[2];
+    EXPECT_LT(after, before);
+    ASSERT_EQ(std::sscanf(lines[3].c_str(), "erreur de calibration\t%lf\t%lf", &before, &after), 2) << lines[3];
+    EXPECT_EQ(lines[4], "retenu\toui");
+    // The set as the program now uses it, each number exactly.
+    auto db = TMemoryDb::Open().db;
+    EXPECT_EQ(lines[5], "paramètres\t" + WeightsText(db->Parameters().w));
+    EXPECT_NE(db->Parameters().w, kDefaultParams.w);
+    const std::vector<Card> cards = db->Cards("Mots");
+    db->Rebuild();
+    EXPECT_EQ(db->Cards("Mots"), cards);
+}
+
+// A fit killed at any moment, while it computes or while it writes, leaves
+// every answer, and cards that are the fold of the answers with the set in
+// use: the old set and its cards, or the new set with the cards it folded.
+TEST_F(LearningCommands, AKillDuringAFitLosesNothing) {
+    SimulatedLearning learner;
+    for (int i = 0; i < 4; ++i) learner.truth.w[i] *= 0.3;
+    learner.truth.w[8] -= 0.6;
+    learner.answers = 6000;
+    WriteAnswers(SimulatedAnswers(learner));
+    const std::vector<Card> defaultCards = TMemoryDb::Open().db->Cards("Mots");
+    namespace fs = std::filesystem;
+    fs::copy_file(kMemoryDbFileName, "answered.db");
+    auto restore = [] {
+        for (const char* extra : {"-wal", "-shm"})
+            fs::remove(std::string(kMemoryDbFileName) + extra);
+        fs::copy_file("answered.db", kMemoryDbFileName, fs::copy_options::overwrite_existing);
+    };
+    // How long a whole fit takes here, so that the kills fall across it.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Process whole({MNEMOVA_LISTS, "fit"});
+        ASSERT_TRUE(whole.Finish());
+        ASSERT_EQ(whole.exitCode, 0);
+    }
+    const auto wholeFit = std::chrono::steady_clock::now() - start;
+    std::mt19937 moments(std::random_device{}());
+    int keptSeen = 0;
+    for (int kill = 0; kill < 5; ++kill) {
+        restore();
+        Process fit({MNEMOVA_LISTS, "fit"});
+        const auto at = std::chrono::duration_cast<std::chrono::microseconds>(wholeFit) *
+                        std::uniform_int_distribution<int>(10, 105)(moments) / 100;
+        std::this_thread::sleep_for(at);
+        fit.Kill();
+        fit.Finish();
+
+        TOpenOutcome outcome = TMemoryDb::Open();
+        ASSERT_TRUE(outcome.db) << outcome.unwritable;
+        EXPECT_TRUE(outcome.keptAs.empty()) << "the database survives the kill whole";
+        TMemoryDb& db = *outcome.db;
+        EXPECT_EQ(db.AnswerCount(), 6000) << "kill " << kill;
+        const std::vector<Card> cards = db.Cards("Mots");
+        if (db.CurrentFit()) {
+            ++keptSeen;
+            EXPECT_NE(db.Parameters().w, kDefaultParams.w);
+        } else {
+            EXPECT_EQ(cards, defaultCards) << "kill " << kill;
+        }
+        db.Rebuild();
+        EXPECT_EQ(db.Cards("Mots"), cards)
+            << "kill " << kill << ": the cards are the fold with the set in use";
+    }
+    RecordProperty("killed after the fit was kept", keptSeen);
+}
+
 TEST_F(LearningCommands, ADamagedDatabaseIsKeptAsideAndSaidSo) {
     WriteBytes(kMemoryDbFileName, "ceci n'est pas une base de données, mais un texte assez long pour en avoir l'air");
     ASSERT_EQ(Run("stats Animaux"), 0) << err;
@@ -183,7 +324,7 @@ TEST_F(LearningCommands, ADamagedDatabaseIsKeptAsideAndSaidSo) {
 TEST_F(LearningCommands, RefusedWhileMnemovaHoldsTheFolder) {
     const sysfile::FolderLock program(kLockFileName);
     ASSERT_EQ(program.Lock(), sysfile::FolderLock::State::Taken);
-    for (const char* args : {"stats", "reviews Animaux -", "rebuild"}) {
+    for (const char* args : {"stats", "reviews Animaux -", "rebuild", "fit"}) {
         SCOPED_TRACE(args);
         EXPECT_EQ(Run(args), 1);
         EXPECT_EQ(err, "mnemova-lists : Mnemova est ouvert dans ce dossier : fermez-le d'abord\n");

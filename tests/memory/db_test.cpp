@@ -129,7 +129,7 @@ TEST_F(MemoryDbTest, AnswersAndCardsOutliveTheProgramAndRebuildGivesTheSameRows)
         const Card card = db->RecordAnswer(Answer("anglais", "chat", kAskSecond, true, LocalMs(2026, 12, 22, 10)));
         EXPECT_EQ(card.reps, 9);
     }
-    EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA user_version"), std::vector<std::string>{"1|"});
+    EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA user_version"), std::vector<std::string>{"2|"});
     EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA journal_mode"), std::vector<std::string>{"wal|"});
 
     auto db = OpenOrFail();
@@ -599,7 +599,7 @@ void MakeCorrupt() {
 const std::vector<BadFile> kBadFiles = {
     {"not a database", [] { std::ofstream(kMemoryDbFileName) << "chat;cat\nchien;dog\n" << std::string(600, 'x'); }},
     {"fails its check", MakeCorrupt},
-    {"newer", [] { Exec(kMemoryDbFileName, "CREATE TABLE future(x); PRAGMA user_version = 2;"); }},
+    {"newer", [] { Exec(kMemoryDbFileName, "CREATE TABLE future(x); PRAGMA user_version = 3;"); }},
     {"another program's", [] { Exec(kMemoryDbFileName, "CREATE TABLE notes(body TEXT);"); }},
 };
 

@@ -175,6 +175,10 @@ int main(int argc, char** argv) {
         } else if (&form == Form1->Form4.get()) {
             Save(form, "dialog-questions.png");
         } else if (&form == Form1->Form6.get()) {
+            // The memory's figures come from a thread of their own.
+            const TLabel& success = Form1->Form6->Label5;
+            for (int i = 0; i < 3000 && success.Caption().find("calcul") != std::string::npos; ++i)
+                QApplication::processEvents(QEventLoop::AllEvents, 10);
             Save(form, "progress.png");
         } else if (&form == Form1->Form8.get()) {
             Save(form, "dialog-revision-settings.png");

@@ -225,8 +225,12 @@ protected:
                 continue;
             const QFontMetrics metrics(w->font());
             const QRect room = TextRoom(w);
-            EXPECT_LE(metrics.horizontalAdvance(text), room.width())
-                << where << ": " << Describe(w) << " is cut";
+            // A label that wraps its text needs no line as wide as the text.
+            const auto* wrapping = qobject_cast<QLabel*>(w);
+            if (wrapping == nullptr || !wrapping->wordWrap()) {
+                EXPECT_LE(metrics.horizontalAdvance(text), room.width())
+                    << where << ": " << Describe(w) << " is cut";
+            }
             EXPECT_LE(metrics.height(), room.height()) << where << ": " << Describe(w) << " is cut";
             // A control the user cannot use now may be dimmed, as every desktop does.
             if (!w->isEnabled()) continue;
@@ -326,10 +330,10 @@ TEST_F(ThemeProbe, EveryWindowReadsAndNothingIsCut) {
             Click(f.Form5->CancelButton);
         } else if (&form == f.Form6.get()) {
             // Drawn by the charts' plugin, loaded as the window first showed.
-            EXPECT_EQ(form.Handle()->findChildren<QChartView*>().size(), 2);
-            Check(form, "Progrès", 640, 500);
+            EXPECT_EQ(form.Handle()->findChildren<QChartView*>().size(), 3);
+            Check(form, "Progrès", 880, 500);
         } else if (&form == f.Form8.get()) {
-            Check(form, "Réglages de la révision", 320, 207);
+            Check(form, "Réglages de la révision", 320, 295);
         } else if (&form == f.Form7.get()) {
             Check(form, "Tableau de la liste", 800, 460);
         } else {
