@@ -48,7 +48,6 @@ TForm1::~TForm1() { DoDestroy(); }
 void TForm1::FormCreate(TObject*) {
     if (!TakeFolder()) return;
     OpenMemory();
-    StartFit(true);
     // Nothing is written while starting, but what a killed run left to recover.
     InfoStore = std::make_unique<TInfos>(kInfoFile);
     QuizStore = std::make_unique<TInfos>(kQuizFile);
@@ -362,6 +361,7 @@ void TForm1::Button4Click(TObject*) {
 void TForm1::FormDestroy(TObject*) {
     // An opening still running at a quick quit is waited for, so that it
     // tells no form that is going, and its boxes are shown all the same.
+    closing_ = true;
     MemoryReady();
     // Every store that exists is written, each on its own, so that one that
     // fails costs the others nothing; each failure gets its error box.
@@ -407,6 +407,8 @@ bool TForm1::MemoryReady() {
     MemoryUnwritable = outcome.unwritable;
     if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
     if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
+    // A fit due at start-up waits for the file to be open; none starts at the end.
+    if (!closing_) StartFit(true);
     return !MemoryUnwritable.empty();
 }
 

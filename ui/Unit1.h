@@ -248,6 +248,7 @@ private:
     // just said that answers are not recorded.
     bool MemoryReady();
     std::future<TOpenOutcome> memoryOpening_;
+    bool closing_ = false;  // FormDestroy has begun
     // Runs a change of the memory; when the database cannot take it, one box
     // says why and nothing more is recorded in this run.
     void MemoryWrite(const std::function<void()>& write);

@@ -334,7 +334,9 @@ TEST_F(FittingTest, TheSettingsDialogSaysWhyAFitCannotRun) {
     Learnt(60);
     Start();
     TForm1& f = *Form1;
-    EXPECT_FALSE(f.FitRunning()) << "too few answers for a fit of its own";
+    // The start-up's look at whether a fit is due ends without one.
+    ASSERT_TRUE(TurnUntil([&] { return !f.FitRunning(); }));
+    EXPECT_EQ(FitRows(), 0) << "too few answers for a fit of its own";
     const auto cards = CardRows();
     onDialog = [&](TForm& form) {
         auto& s = static_cast<TForm8&>(form);

@@ -113,7 +113,7 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
          {Dialog{f.Form2.get(), "Gestion des listes", 444, 178, Qt::Tool, false},
           Dialog{f.Form3.get(), "A propos de ", 323, 190, Qt::Dialog, false},
           Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true},
-          Dialog{f.Form8.get(), "Réglages de la révision", 320, 207, Qt::Dialog, false}}) {
+          Dialog{f.Form8.get(), "Réglages de la révision", 320, 295, Qt::Dialog, false}}) {
         SCOPED_TRACE(d.caption);
         EXPECT_EQ(d.form->Caption(), d.caption);
         EXPECT_EQ(d.form->ClientWidth(), d.width);
@@ -131,7 +131,7 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
         shown = true;
         EXPECT_EQ(&progress, Form1->Form6.get());
         EXPECT_EQ(progress.Caption(), "Progrès");
-        EXPECT_EQ(progress.ClientWidth(), 640);
+        EXPECT_EQ(progress.ClientWidth(), 880);
         EXPECT_EQ(progress.ClientHeight(), 500);
         EXPECT_EQ(progress.Handle()->windowType(), Qt::Dialog);
         EXPECT_EQ(progress.Handle()->minimumSize(), progress.Handle()->maximumSize());
