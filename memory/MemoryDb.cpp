@@ -589,7 +589,7 @@ TMemoryDb::Overview TMemoryDb::ListOverview(const std::string& list,
     };
     const std::string split = SplitKey(keysInListOrder, kCardsBelowSplit);
     return impl_->Read([&] {
-        ProgressCounter counter(keysInListOrder, now_ms, days, kDefaultParams);
+        ProgressCounter counter(keysInListOrder, now_ms, days, impl_->Params());
         // Declared after the counter: an exception here waits for the thread
         // before the counter goes.
         std::future<Upper> upper = std::async(std::launch::async, [&] {
