@@ -482,8 +482,9 @@ void TJournal::InsertMany(TInfos& store, const std::vector<std::pair<int, TInfoP
     if (records.empty()) return;
     if (IsOpen()) {
         Changes changes(store);
-        for (const auto& [index, record] : records)
-            changes.Add([&](Change& c) { c.Insert(index, *record); });
+        // Named apart: clang before 16 cannot capture a structured binding.
+        for (const auto& placed : records)
+            changes.Add([&](Change& c) { c.Insert(placed.first, *placed.second); });
         Write(store, changes.Bytes());
     }
     store.InsertAll(records);
