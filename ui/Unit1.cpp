@@ -56,7 +56,6 @@ void TForm1::FormCreate(TObject*) {
     Form2 = std::make_unique<TForm2>(this, Journal);
     Form3 = std::make_unique<TForm3>(this);
     Form4 = std::make_unique<TForm4>(this);
-    Form7 = std::make_unique<TForm7>(this);
     Form8 = std::make_unique<TForm8>(this);
     Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
     Form8->StartFit = [this] { StartFit(false); };

@@ -109,7 +109,9 @@ void TForm1::Tableaudelaliste1Click(TObject*) {
         ShowMessage("Gestion des listes disponible uniquement en mode lecture ou enregistrement");
         return;
     }
-    if (!Form7 || !CurrentList) return;
+    if (!CurrentList) return;
+    // Made at its first showing: its grid and model are not the first paint's work.
+    if (!Form7) Form7 = std::make_unique<TForm7>(this);
     // Its memory columns need the database, whose opening may still run.
     MemoryReady();
     Form7->ShowTable({CurrentList.get(), OpenListName(), Label(1), Label(2), &Journal, Memory.get(),
