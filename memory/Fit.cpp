@@ -34,20 +34,25 @@ constexpr std::array<std::pair<double, double>, kParams> kBounds = {
 
 // How far each parameter lies from the defaults across FSRS's users (the
 // spreads FSRS's trainer uses). The fit moves each in these units and pulls it
-// towards its default by kPull * ((w - default) / spread)^2, against the log
-// loss summed over the answers: the penalty stays while the sum grows with the
-// answers, so a few hundred answers move the parameters little and tens of
-// thousands move them freely. FSRS's trainer weighs the same penalty by 1, but
-// it also stops after five passes from the defaults, which holds it back too.
-// Minimized to the end, a weight of 1 let 300 answers (130 scored) of an
-// average learner predict fresh answers of that learner up to 4 % worse than
-// the defaults (1.4 % on average over ten learners); 20 keeps that to 2 % at
-// worst (0.2 % on average), while 20,000 answers of a learner unlike the
-// average still predict fresh ones within 0.1 % of the truth.
+// towards its default by a weight times ((w - default) / spread)^2, against the
+// log loss summed over the answers. FSRS's trainer weighs the same penalty by
+// 1, but it also stops after five passes from the defaults, which holds it
+// back too. Minimized to the end, a weight of 1 let 300 answers (130 scored)
+// of an average learner predict fresh answers of that learner up to 4 % worse
+// than the defaults (1.4 % on average over ten learners); 20 keeps that to 2 %
+// at worst (0.2 % on average). Held at 20, though, it kept a month of answers
+// (1,800) of a learner who forgets faster than the average predicting their
+// due reviews better than they went, so that they were asked too late. So the
+// weight is 20 up to kPullAnswers scored answers and falls in proportion to
+// them beyond: 1 at 6,000, as FSRS's own.
 constexpr std::array<double, kParams> kSpread = {6.43, 9.66, 17.58, 27.85, 0.57, 0.28, 0.6,
                                                  0.12, 0.39, 0.18,  0.33,  0.3,  0.09, 0.16,
                                                  0.57, 0.25, 1.03,  0.31,  0.32, 0.14, 0.27};
 constexpr double kPull = 20.0;
+constexpr double kPullAnswers = 300.0;
+double PullWeight(std::size_t scored) {
+    return kPull * std::min(1.0, kPullAnswers / static_cast<double>(std::max<std::size_t>(scored, 1)));
+}
 
 // The first stabilities differ between learners by factors rather than by
 // days: FSRS's spreads in days (6.43 for w0, whose default is 0.21) hold them
@@ -208,7 +213,8 @@ public:
           centre_(centre),
           free_(std::move(free)),
           stopper_(stopper),
-          tick_(std::move(tick)) {}
+          tick_(std::move(tick)),
+          pull_(PullWeight(h.Scored())) {}
 
     double operator()(const Vector& x, Vector& grad) {
         fsrs::Weights<Dual> w;
@@ -227,8 +233,8 @@ public:
         for (std::size_t k = 0; k < free_.size(); ++k) {
             const auto e = static_cast<Eigen::Index>(k);
             const double d = x[e] - ToCoordinate(free_[k], centre_[free_[k]]);
-            f += kPull * d * d;
-            grad[e] = loss.v[e] + 2.0 * kPull * d;
+            f += pull_ * d * d;
+            grad[e] = loss.v[e] + 2.0 * pull_ * d;
         }
         if (!std::isfinite(f) || !grad.allFinite()) {
             // Steers the line search back; such a point is never kept.
@@ -252,6 +258,7 @@ private:
     std::vector<std::size_t> free_;
     const Stopper& stopper_;
     std::function<void()> tick_;
+    double pull_;
     double bestF_ = std::numeric_limits<double>::infinity();
     Vector best_;
 };
