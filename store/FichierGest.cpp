@@ -52,15 +52,6 @@ std::string_view FieldText(const char* field) {
 
 }  // namespace
 
-TInfos::TInfos(std::string fileName) : fileName_(std::move(fileName)) {
-    // A NUL would cut the name short at the operating system and name another file.
-    if (fileName_.empty() || fileName_.find('\0') != std::string::npos ||
-        Utf8ToCp1252(fileName_).size() > kMaxFileNameChars) {
-        throw EInOutError(3);
-    }
-    LoadFromFile();
-}
-
 namespace {
 
 // The records of one loaded file and their texts, in a few large blocks
@@ -76,12 +67,10 @@ struct AddedRecord {
     std::string text;
 };
 
+
 }  // namespace
 
-void TInfos::LoadFromFile() {
-    if (!sysfile::IsFile(fileName_)) return;
-    sysfile::Reader file(fileName_);
-    const std::uint64_t records = file.Size() / kRecordSize;
+std::vector<TInfoPtr> TInfos::ReadRecords(sysfile::Reader& file, std::uint64_t records) {
     auto loaded = std::make_shared<LoadedRecords>();
     loaded->infos.resize(static_cast<std::size_t>(records));
     const std::size_t perBlock = static_cast<std::size_t>(std::min<std::uint64_t>(records, kRecordsPerBlock));
@@ -111,11 +100,44 @@ void TInfos::LoadFromFile() {
         done += batch;
     }
     file.Close();
-    items_.reserve(loaded->infos.size());
-    for (const TInfo& info : loaded->infos) items_.emplace_back(loaded, &info);
+    std::vector<TInfoPtr> items;
+    items.reserve(loaded->infos.size());
+    for (const TInfo& info : loaded->infos) items.emplace_back(loaded, &info);
+    return items;
+}
+
+TInfos::TInfos(std::string fileName, TLoading loading) : fileName_(std::move(fileName)) {
+    // A NUL would cut the name short at the operating system and name another file.
+    if (fileName_.empty() || fileName_.find('\0') != std::string::npos ||
+        Utf8ToCp1252(fileName_).size() > kMaxFileNameChars) {
+        throw EInOutError(3);
+    }
+    if (!sysfile::IsFile(fileName_)) return;
+    // Opened here in either case, so that a file that cannot be opened is
+    // refused as the store is made.
+    auto file = std::make_shared<sysfile::Reader>(fileName_);
+    const std::uint64_t records = file->Size() / kRecordSize;
+    if (loading == TLoading::Now) {
+        items_ = ReadRecords(*file, records);
+        return;
+    }
+    pendingCount_ = static_cast<int>(records);
+    reading_ = std::async(std::launch::async, [file, records] { return ReadRecords(*file, records); });
+}
+
+void TInfos::Wait() const {
+    if (reading_.valid()) {
+        try {
+            items_ = reading_.get();
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+    if (failure_) std::rethrow_exception(failure_);
 }
 
 void TInfos::SaveToFile() const {
+    Ready();
     sysfile::Replacer file(fileName_);
     std::string block(std::min(items_.size(), kRecordsPerBlock) * kRecordSize, '\0');
     for (std::size_t done = 0; done < items_.size();) {
@@ -150,6 +172,7 @@ bool TInfos::Previous() {
 }
 
 TInfoPtr TInfos::Current() const {
+    Ready();
     if (position_ <= 0) throw EListError(position_ - 1);
     if (position_ > Count()) return nullptr;
     return items_[static_cast<std::size_t>(position_ - 1)];
@@ -158,6 +181,7 @@ TInfoPtr TInfos::Current() const {
 bool TInfos::Exists(std::string_view key) const { return Find(key) != nullptr; }
 
 TInfoPtr TInfos::Find(std::string_view key) const {
+    Ready();
     for (const auto& item : items_) {
         if (item->Key() == key) return item;
     }
@@ -165,17 +189,20 @@ TInfoPtr TInfos::Find(std::string_view key) const {
 }
 
 int TInfos::IndexOf(const TInfoPtr& record) const {
+    Ready();
     const auto it = std::find(items_.begin(), items_.end(), record);
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 int TInfos::IndexOf(std::string_view key) const {
+    Ready();
     const auto it = std::find_if(items_.begin(), items_.end(),
                                  [key](const TInfoPtr& item) { return item->Key() == key; });
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 void TInfos::RemoveAt(int index) {
+    Ready();
     items_.erase(items_.begin() + index);
     if (position_ >= 1) --position_;
 }
@@ -208,17 +235,20 @@ TInfoPtr TInfos::MakeRecord(std::string_view key, std::string_view term1, std::s
 
 void TInfos::Add(std::string_view key, std::string_view term1, std::string_view term2,
                  std::string_view comment, std::string_view extra) {
+    Ready();
     items_.push_back(MakeRecord(key, term1, term2, comment, extra));
 }
 
 void TInfos::Insert(int index, std::string_view key, std::string_view term1, std::string_view term2,
                     std::string_view comment, std::string_view extra) {
+    Ready();
     if (index < 0 || index > Count()) throw EListError(index);
     items_.insert(items_.begin() + index, MakeRecord(key, term1, term2, comment, extra));
     if (position_ > index) ++position_;
 }
 
 void TInfos::RemoveAll(const std::vector<int>& indexes) {
+    Ready();
     for (std::size_t i = 0; i < indexes.size(); ++i) {
         if (indexes[i] < 0 || indexes[i] >= Count() || (i > 0 && indexes[i] <= indexes[i - 1])) {
             throw EListError(indexes[i]);
@@ -238,6 +268,7 @@ void TInfos::RemoveAll(const std::vector<int>& indexes) {
 }
 
 void TInfos::InsertAll(const std::vector<std::pair<int, TInfoPtr>>& records) {
+    Ready();
     const int total = Count() + static_cast<int>(records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int index = records[i].first;

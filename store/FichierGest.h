@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace sysfile {
+class Reader;
+}
 
 // Bytes of one record on disk: five fields of a length byte and 254 text bytes.
 inline constexpr int kFieldSize = 255;
@@ -68,24 +74,36 @@ private:
 
 using TInfoPtr = std::shared_ptr<const TInfo>;
 
+// When a store reads its file: at once, or on a thread of its own, for a
+// large list that a window opens while it builds itself. Read in the
+// background, the store knows its count at once (from the file's size) and
+// waits for the reading at any other first use; a reading that fails then
+// throws its error at that use and at every one after, so that a store read
+// in part is never taken for the list, nor written over its file.
+enum class TLoading { Now, Background };
+
 class TInfos {
 public:
-    // Loads `fileName` when it exists; throws EInOutError when it cannot be read.
-    explicit TInfos(std::string fileName);
+    // Loads `fileName` when it exists; throws EInOutError when it cannot be
+    // opened, or (at once) read.
+    explicit TInfos(std::string fileName, TLoading loading = TLoading::Now);
 
     const std::string& FileName() const { return fileName_; }
     int Position() const { return position_; }
 
     void SaveToFile() const;
 
-    int Count() const { return static_cast<int>(items_.size()); }
+    int Count() const { return reading_.valid() ? pendingCount_ : static_cast<int>(items_.size()); }
     void Rewind() { position_ = 0; }
     bool Next();
     bool Previous();
     TInfoPtr Current() const;
     // The record at `index` (from 0), for a walk that moves no cursor and
     // shares no record.
-    const TInfo& At(int index) const { return *items_[static_cast<std::size_t>(index)]; }
+    const TInfo& At(int index) const {
+        Ready();
+        return *items_[static_cast<std::size_t>(index)];
+    }
 
     bool Exists(std::string_view key) const;
     TInfoPtr Find(std::string_view key) const;
@@ -97,7 +115,10 @@ public:
     int IndexOf(std::string_view key) const;
     // Unlinks the record at `index` (from 0), moving the cursor as Remove does.
     void RemoveAt(int index);
-    void Clear() { items_.clear(); }
+    void Clear() {
+        Ready();
+        items_.clear();
+    }
     void Add(std::string_view key, std::string_view term1, std::string_view term2,
              std::string_view comment, std::string_view extra);
     // Puts a new record at `index` (from 0; Count appends), before the record
@@ -118,9 +139,19 @@ public:
                                std::string_view comment, std::string_view extra);
 
 private:
-    void LoadFromFile();
+    // Takes in a reading in the background; rethrows its failure.
+    void Ready() const {
+        if (reading_.valid() || failure_) Wait();
+    }
+    void Wait() const;
+    // Every whole record of `file`, `records` of them, from where it stands.
+    static std::vector<TInfoPtr> ReadRecords(sysfile::Reader& file, std::uint64_t records);
 
     std::string fileName_;
-    std::vector<TInfoPtr> items_;
+    // Filled by Ready from a reading in the background, hence mutable.
+    mutable std::vector<TInfoPtr> items_;
+    mutable std::future<std::vector<TInfoPtr>> reading_;
+    mutable std::exception_ptr failure_;
+    int pendingCount_ = 0;
     int position_ = 0;
 };

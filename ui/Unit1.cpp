@@ -69,7 +69,7 @@ void TForm1::FormCreate(TObject*) {
     }
     // The first in sorted order, which need not be Base.
     RefillSelector(SelectorLanding::First);
-    OpenSelectedList();
+    OpenSelectedList(TLoading::Background);
     Mode = ModeEntry;
     if (LabelsRecord) {
         Edit1.SetText(LabelsRecord->Term1());
@@ -127,7 +127,7 @@ void TForm1::RecoverJournal() {
     if (!sysfile::IsFile(kJournalFileName)) Journal.Open(kJournalFileName);
 }
 
-void TForm1::OpenSelectedList() {
+void TForm1::OpenSelectedList(TLoading loading) {
     Counter = 0;
     GoodCount = 0;
     WrongCount = 0;
@@ -140,7 +140,9 @@ void TForm1::OpenSelectedList() {
         Journal.SaveToFile(*CurrentList);
     }
     CurrentList.reset();
-    CurrentList = std::make_unique<TInfos>(ListFileName(ListNameOf(text)));
+    // At start-up, read on a thread while the window builds and shows: its
+    // count is known at once, and the first use of its entries waits for it.
+    CurrentList = std::make_unique<TInfos>(ListFileName(ListNameOf(text)), loading);
     openText_ = ComboBox1.Text();
     openWasItem_ = selected >= 0;
     Edit3.SetText("");

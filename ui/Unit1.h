@@ -155,7 +155,9 @@ public:
 
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
-    void OpenSelectedList();
+    // At start-up the list is read in the background (see TLoading); a list
+    // picked later is read at once.
+    void OpenSelectedList(TLoading loading = TLoading::Now);
     void ComboBox1Change(TObject* Sender);
     void Enregistrement1Click(TObject* Sender);
     void Q1Click(TObject* Sender);

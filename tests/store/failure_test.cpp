@@ -86,9 +86,11 @@ TEST_F(FailureTest, ReadOnlyFileCannotBeLoadedNorSaved) {
     PermissionsEnforced enforced;
     if (!enforced.Active()) GTEST_SKIP() << "cannot make root honour permission bits here";
 
-    const EInOutError onLoad = CaughtIOError([] { TInfos s("ro.vqz"); });
-    EXPECT_EQ(onLoad.ErrorCode(), 5);
-    EXPECT_STREQ(onLoad.what(), "Accès au fichier refusé");
+    for (const TLoading loading : {TLoading::Now, TLoading::Background}) {
+        const EInOutError onLoad = CaughtIOError([loading] { TInfos s("ro.vqz", loading); });
+        EXPECT_EQ(onLoad.ErrorCode(), 5);
+        EXPECT_STREQ(onLoad.what(), "Accès au fichier refusé");
+    }
 
     store.Add("b", "2", "", "", "");
     store.Next();

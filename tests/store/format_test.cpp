@@ -114,17 +114,26 @@ TEST_F(FormatTest, ManyRecordsRoundTripAcrossReadBlocks) {
         store.Add("k" + s, "t\u00E9" + s, "u" + s, i % 2 ? "c" : "", "");
     }
     store.SaveToFile();
-    EXPECT_EQ(ReadBytes("big.vqz").size(), static_cast<std::size_t>(n) * kRecordSize);
-    TInfos again("big.vqz");
-    ASSERT_EQ(again.Count(), n);
-    for (int i = 0; i < n; ++i) {
-        ASSERT_TRUE(again.Next());
-        const TInfoPtr r = again.Current();
-        const std::string s = std::to_string(i);
-        ASSERT_EQ(r->Key(), "k" + s);
-        ASSERT_EQ(r->Term1(), "t\u00E9" + s);
-        ASSERT_EQ(r->Term2(), "u" + s);
-        ASSERT_EQ(r->Comment(), i % 2 ? "c" : "");
+    const std::string bytes = ReadBytes("big.vqz");
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(n) * kRecordSize);
+    // Read at once or in the background, the same store; in the background
+    // its count is there before its records, and its first use waits.
+    for (const TLoading loading : {TLoading::Now, TLoading::Background}) {
+        TInfos again("big.vqz", loading);
+        ASSERT_EQ(again.Count(), n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(again.Next());
+            const TInfoPtr r = again.Current();
+            const std::string s = std::to_string(i);
+            ASSERT_EQ(r->Key(), "k" + s);
+            ASSERT_EQ(r->Term1(), "t\u00E9" + s);
+            ASSERT_EQ(r->Term2(), "u" + s);
+            ASSERT_EQ(r->Comment(), i % 2 ? "c" : "");
+        }
+        TInfos written("big.vqz", loading);
+        written.SaveToFile();
+        EXPECT_EQ(ReadBytes("big.vqz"), bytes);
+        EXPECT_EQ(TInfos("none.vqz", loading).Count(), 0);
     }
 }
 
