@@ -53,16 +53,6 @@ void TForm1::FormCreate(TObject*) {
     QuizStore = std::make_unique<TInfos>(kQuizFile);
     ListsStore = std::make_unique<TInfos>(kListsFile);
     LabelsRecord = InfoStore->Find(kLabelsKey);
-    Form2 = std::make_unique<TForm2>(this, Journal);
-    Form3 = std::make_unique<TForm3>(this);
-    Form4 = std::make_unique<TForm4>(this);
-    Form8 = std::make_unique<TForm8>(this);
-    Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
-    Form8->StartFit = [this] { StartFit(false); };
-    // Removing a list forgets its cards; its answers stay, as history.
-    Form2->OnListRemoved = [this](const std::string& name) {
-        MemoryWrite([this, &name] { Memory->DeleteList(name); });
-    };
     QuestionsPerQuiz = 20;
     if (ListsStore->Count() == 0) {
         Journal.Derive(*ListsStore, "Base", "Base", "Fichier de base ne peut-être supprimé", "", "");
@@ -480,7 +470,8 @@ void TForm1::Progres1Click(TObject*) {
 
 // The revision's settings of the same list as "Progrès...".
 void TForm1::Reglagesdelarevision1Click(TObject*) {
-    if (!Form8) return;
+    // Start-up stopped before the lists were made: no dialog.
+    if (!ListsStore) return;
     const bool told = MemoryReady();
     if (!Memory || !MemoryUnwritable.empty()) {
         if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
@@ -488,6 +479,11 @@ void TForm1::Reglagesdelarevision1Click(TObject*) {
     }
     const std::string list = CurrentList ? OpenListName() : askedList_;
     if (list.empty()) return;
+    if (!Form8) {
+        Form8 = std::make_unique<TForm8>(this);
+        Form8->Write = [this](const std::function<void()>& write) { MemoryWrite(write); };
+        Form8->StartFit = [this] { StartFit(false); };
+    }
     Form8->ShowSettings(*Memory, list);
     Form8->ShowModal();
     // A running revision judges its next answer by them.
@@ -511,7 +507,8 @@ std::string TForm1::Label(int which) const {
 }
 
 void TForm1::Nombredequestions1Click(TObject*) {
-    if (!Form4) return;
+    if (!ListsStore) return;
+    if (!Form4) Form4 = std::make_unique<TForm4>(this);
     Form4->ShowModal();
     // The choice counts however the dialog was closed.
     const std::pair<const TRadioButton*, int> choices[] = {{&Form4->RadioButton1, 10},
@@ -525,7 +522,9 @@ void TForm1::Nombredequestions1Click(TObject*) {
 }
 
 void TForm1::MnemovaV1001Click(TObject*) {
-    if (Form3) Form3->ShowModal();
+    if (!ListsStore) return;
+    if (!Form3) Form3 = std::make_unique<TForm3>(this);
+    Form3->ShowModal();
 }
 
 void TForm1::Ecouterlepremiermot1Click(TObject*) { Pronounce({{1, Edit3.Text()}}); }

@@ -137,11 +137,11 @@ public:
     int WrongCount = 0;
     bool AwaitingAnswer = false;
     int QuestionsPerQuiz = 0;
+    // The dialogs and windows, each made at its first showing: a start needs
+    // none of them before the first paint, and most starts show few.
     std::unique_ptr<TForm2> Form2;
     std::unique_ptr<TForm3> Form3;
     std::unique_ptr<TForm4> Form4;
-    // The import dialog and the progress window, made at their first
-    // showing: most starts need neither before the first paint.
     std::unique_ptr<TForm5> Form5;
     std::unique_ptr<TForm6> Form6;
     std::unique_ptr<TForm7> Form7;

@@ -25,8 +25,15 @@ void TForm1::Nouvelleliste1Click(TObject*) {
         ShowMessage("Gestion des listes disponible uniquement en mode lecture ou enregistrement");
         return;
     }
-    // Start-up stopped before the lists or the dialog were made.
-    if (!ListsStore || !Form2) return;
+    // Start-up stopped before the lists were made.
+    if (!ListsStore) return;
+    if (!Form2) {
+        Form2 = std::make_unique<TForm2>(this, Journal);
+        // Removing a list forgets its cards; its answers stay, as history.
+        Form2->OnListRemoved = [this](const std::string& name) {
+            MemoryWrite([this, &name] { Memory->DeleteList(name); });
+        };
+    }
     Form2->ShowLists(*ListsStore);
     Form2->ShowModal();
     // Whatever the dialog did, the selector is refilled and lands on the list

@@ -108,6 +108,12 @@ protected:
 
 TEST_F(DialogsTest, DialogsAsDesigned) {
     Start();
+    // Each dialog is made at its first showing.
+    onDialog = [](TForm&) {};
+    Press(Qt::Key_F2);
+    Press(Qt::Key_F5);
+    Choose(Form1->MnemovaV1001);
+    onDialog = nullptr;
     struct Row {
         TControl* control;
         TWinControl* parent;
@@ -168,7 +174,7 @@ TEST_F(DialogsTest, DialogsAsDesigned) {
     EXPECT_EQ(d2.Button1.Caption(), "Supprimer");
     EXPECT_EQ(d2.Button4.Caption(), "OK");
     EXPECT_TRUE(d2.ComboBox1.Sorted());
-    EXPECT_EQ(d2.ComboBox1.Text(), "ComboBox1");
+    EXPECT_EQ(d2.ComboBox1.Text(), "") << "its designed text is cleared as it shows";
 
     EXPECT_EQ(d3.Label1.Caption(), "Mnemova V 1.02");
     EXPECT_EQ(d3.Label2.Caption(), "11 Septembre 2007");
@@ -687,6 +693,11 @@ TEST_F(DialogsTest, QuizLengthIsTheLastChoiceHoweverTheDialogIsClosed) {
         Press(Qt::Key_F5);
         onDialog = nullptr;
     };
+    // The dialog is made at its first showing.
+    onDialog = [](TForm& form) { form.Handle()->close(); };
+    Press(Qt::Key_F5);
+    onDialog = nullptr;
+    EXPECT_EQ(Form1->QuestionsPerQuiz, 20);
     TForm4& d = *Form1->Form4;
     const std::pair<TRadioButton*, int> choices[] = {{&d.RadioButton1, 10},
                                                      {&d.RadioButton2, 20},
@@ -706,7 +717,7 @@ TEST_F(DialogsTest, QuizLengthIsTheLastChoiceHoweverTheDialogIsClosed) {
     EXPECT_EQ(Form1->QuestionsPerQuiz, 30);
 
     Choose(Form1->Nombredequestions1);
-    EXPECT_EQ(dialogs, 8);
+    EXPECT_EQ(dialogs, 9);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(Listing().empty()) << "nothing is written";
 }

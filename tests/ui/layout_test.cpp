@@ -102,30 +102,34 @@ TEST_F(LayoutTest, WindowAndControlsAsDesigned) {
     }
     EXPECT_EQ(f.Edit1.Handle()->font().pixelSize(), 11);
 
+    // Every dialog and window is made at its first showing, as designed.
+    EXPECT_TRUE(!f.Form2 && !f.Form3 && !f.Form4 && !f.Form5 && !f.Form6 && !f.Form7 && !f.Form8);
     struct Dialog {
-        TForm* form;
+        TMenuItem* item;
         const char* caption;
         int width, height;
         Qt::WindowType kind;
         bool resizable;
     };
     for (const Dialog& d :
-         {Dialog{f.Form2.get(), "Gestion des listes", 444, 178, Qt::Tool, false},
-          Dialog{f.Form3.get(), "A propos de ", 323, 190, Qt::Dialog, false},
-          Dialog{f.Form4.get(), " mots par interrogation", 149, 194, Qt::Tool, true},
-          Dialog{f.Form8.get(), "Réglages de la révision", 320, 295, Qt::Dialog, false}}) {
+         {Dialog{&f.Nouvelleliste1, "Gestion des listes", 444, 178, Qt::Tool, false},
+          Dialog{&f.MnemovaV1001, "A propos de ", 323, 190, Qt::Dialog, false},
+          Dialog{&f.Nombredequestions1, " mots par interrogation", 149, 194, Qt::Tool, true},
+          Dialog{&f.Reglagesdelarevision1, "Réglages de la révision", 320, 295, Qt::Dialog, false}}) {
         SCOPED_TRACE(d.caption);
-        EXPECT_EQ(d.form->Caption(), d.caption);
-        EXPECT_EQ(d.form->ClientWidth(), d.width);
-        EXPECT_EQ(d.form->ClientHeight(), d.height);
-        EXPECT_EQ(d.form->Handle()->windowType(), d.kind);
-        EXPECT_EQ(d.form->Handle()->minimumSize() != d.form->Handle()->maximumSize(), d.resizable);
-        EXPECT_EQ(d.form->Position(), TPosition::poMainFormCenter);
-        EXPECT_FALSE(d.form->Handle()->isVisible());
+        bool shown = false;
+        onDialog = [&d, &shown](TForm& form) {
+            shown = true;
+            EXPECT_EQ(form.Caption(), d.caption);
+            EXPECT_EQ(form.ClientWidth(), d.width);
+            EXPECT_EQ(form.ClientHeight(), d.height);
+            EXPECT_EQ(form.Handle()->windowType(), d.kind);
+            EXPECT_EQ(form.Handle()->minimumSize() != form.Handle()->maximumSize(), d.resizable);
+            EXPECT_EQ(form.Position(), TPosition::poMainFormCenter);
+        };
+        Choose(*d.item);
+        EXPECT_TRUE(shown);
     }
-    // The import dialog and the progress window are made at their first showing.
-    EXPECT_EQ(f.Form5, nullptr);
-    EXPECT_EQ(f.Form6, nullptr);
     bool shown = false;
     onDialog = [&shown](TForm& progress) {
         shown = true;

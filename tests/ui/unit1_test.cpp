@@ -31,8 +31,8 @@ TEST_F(StartTest, FirstStartInAnEmptyFolder) {
                                                              &Form1->Button5, &Form1->Label8}) {
         EXPECT_FALSE(hidden->Visible()) << hidden->Handle()->metaObject()->className();
     }
-    ASSERT_TRUE(Form1->Form2 && Form1->Form3 && Form1->Form4);
-    EXPECT_FALSE(Form1->Form2->Handle()->isVisible());
+    EXPECT_TRUE(!Form1->Form2 && !Form1->Form3 && !Form1->Form4 && !Form1->Form7 && !Form1->Form8)
+        << "each dialog is made at its first showing";
     EXPECT_EQ(Form1->CurrentList->FileName(), "Base.vqz");
     EXPECT_TRUE(Listing().empty()) << "nothing is written at start-up";
     EXPECT_TRUE(boxes.empty());
