@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Figures.h"
 #include "SimulatedAnswers.h"
 #include "WindowBench.h"
 
@@ -157,15 +158,12 @@ int main(int argc, char** argv) {
     if (!RunWindowBenchmarks(&argc, argv, MakeHistory, collector)) return 2;
     if (pairs[0].empty() || pairs[1].empty()) return 0;
     const double without = Median(pairs[0]), during = Median(pairs[1]);
-    const double ratio = during / without;
-    const bool met = ratio <= kPressLimit;
     std::printf(
         "a question and its answer: %.2f ms without a fit (%zu), %.2f ms during one (%zu, "
         "medians); "
         "slowest during it %.1f ms\n",
         without, pairs[0].size(), during, pairs[1].size(),
         *std::max_element(pairs[1].begin(), pairs[1].end()));
-    std::printf("%-40s %6.2f     (target <= %.2f)  %s\n", "press during a fit / without", ratio,
-                kPressLimit, met ? "ok" : "MISSED");
-    return met ? 0 : 1;
+    return Figure("press during a fit / without (medians)", during / without, TAim::AtMost, kPressLimit) ? 0
+                                                                                                          : 1;
 }

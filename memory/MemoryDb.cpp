@@ -5,6 +5,8 @@
 #include <cmath>
 #include <future>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <string_view>
 #include <utility>
 
@@ -653,9 +655,9 @@ int TMemoryDb::NewIntroducedOn(const std::string& list, std::int64_t dayStartMs)
     return impl_->Read([&] {
         auto& s = impl_->countIntroduced;
         s.Use().Bind(1, list).Bind(2, dayStartMs).Bind(3, LocalMidnightMs(LocalDayNumber(dayStartMs) + 1));
-        const int count = s.Step() ? static_cast<int>(s.Int(0)) : 0;
-        s.Reset();
-        return count;
+        std::unordered_set<std::string> keys;
+        while (s.Step()) keys.emplace(s.View(0));
+        return static_cast<int>(keys.size());
     });
 }
 

@@ -129,11 +129,15 @@ constexpr const char* kCountAsRight =
     "UPDATE reviews SET correct = 1, rating = ?5 WHERE id = (SELECT max(id) FROM reviews "
     "WHERE list = ?1 AND key = ?2 AND direction = ?3 AND time_ms = ?4)";
 // Words answered on the day [?2, ?3) that had no answer, in either
-// direction, before it.
+// direction, before it, once for each answer: the day's range of the list's
+// answers, each looked up among its card's. With DISTINCT, SQLite would read
+// all the list's answers in key order, and with the time's range it would look
+// for each earlier answer among all the list's before the day (the + keeps it
+// to the card's own).
 constexpr const char* kCountIntroduced =
-    "SELECT count(*) FROM (SELECT DISTINCT key FROM reviews AS r "
-    "WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND NOT EXISTS (SELECT 1 FROM reviews AS e "
-    "WHERE e.list = r.list AND e.key = r.key AND e.time_ms < ?2))";
+    "SELECT key FROM reviews AS r WHERE list = ?1 AND time_ms >= ?2 AND time_ms < ?3 AND NOT EXISTS "
+    "(SELECT 1 FROM reviews AS e WHERE e.list = r.list AND e.key = r.key AND +e.time_ms < ?2) "
+    "ORDER BY time_ms";
 // Words answered since ?2 (today's local midnight), once for each answer: a
 // range of the list's answers in time order (with DISTINCT, SQLite would read
 // all of them in key order instead).
