@@ -357,47 +357,6 @@ std::vector<Card> TMemoryDb::Cards(const std::string& list) {
     });
 }
 
-std::vector<PlacedCard> TMemoryDb::PlacedCards(const std::string& list,
-                                               const std::vector<std::string>& keysInListOrder) {
-    return impl_->Read([&] {
-        std::vector<PlacedCard> placed;
-        auto& count = impl_->countCardsOfList;
-        count.Use().Bind(1, list);
-        if (count.Step()) placed.reserve(static_cast<std::size_t>(count.Int(0)));
-        count.Reset();
-        const KeyPositions index(keysInListOrder);
-        impl_->cardsOfList.Use().Bind(1, list);
-        ForEachCardByKey(
-            impl_->cardsOfList, index,
-            [](const Statement& row) {
-                return PlacedCard{0,          static_cast<int>(row.Int(1)), row.Real(2), row.Int(4),
-                                  row.Int(5), static_cast<int>(row.Int(7))};
-            },
-            [&](int position, PlacedCard card) {
-                if (position < 0) return;
-                card.position = position;
-                placed.push_back(card);
-            });
-        // An entry whose key an earlier entry has shares that entry's cards.
-        std::vector<std::pair<int, int>> shared;  // (first entry of the key, entry)
-        for (std::size_t i = 0; i < keysInListOrder.size(); ++i) {
-            if (!index.IsFirst(i))
-                shared.emplace_back(index.Find(keysInListOrder[i]), static_cast<int>(i));
-        }
-        std::sort(shared.begin(), shared.end());
-        for (std::size_t c = 0, n = placed.size(); c < n && !shared.empty(); ++c) {
-            const auto from =
-                std::lower_bound(shared.begin(), shared.end(), std::pair{placed[c].position, -1});
-            for (auto at = from; at != shared.end() && at->first == placed[c].position; ++at) {
-                PlacedCard copy = placed[c];
-                copy.position = at->second;
-                placed.push_back(copy);
-            }
-        }
-        return placed;
-    });
-}
-
 std::vector<Question> TMemoryDb::PlanRevision(const std::string& list,
                                               const std::vector<std::string>& keysInListOrder,
                                               int newWordsLeft, int maxQuestions,
@@ -618,6 +577,70 @@ TMemoryDb::Overview TMemoryDb::ListOverview(const std::string& list,
         }
         for (const auto& [position, k] : got.cards) Count(counter, position, k);
         return Overview{ProgressOf(counter), std::move(got.history)};
+    });
+}
+
+std::vector<PlacedCard> TMemoryDb::PlacedCards(const std::string& list,
+                                               const std::vector<std::string>& keysInListOrder) {
+    Impl* const reader = impl_->Reader();
+    return impl_->Read([&] {
+        std::vector<PlacedCard> placed;
+        auto& count = impl_->countCardsOfList;
+        count.Use().Bind(1, list);
+        if (count.Step()) placed.reserve(static_cast<std::size_t>(count.Int(0)));
+        count.Reset();
+        const KeyPositions index(keysInListOrder);
+        const auto place = [](std::vector<PlacedCard>& to) {
+            return [&to](int position, const KeptCard& k) {
+                if (position >= 0)
+                    to.push_back(PlacedCard{position, k.direction, k.stability, k.last_ms, k.due_ms, k.lapses});
+            };
+        };
+        // Half the cards, by key, on the second connection at once, as the
+        // progress window reads them; in key order as one range would give.
+        bool read = false;
+        if (reader != nullptr && !keysInListOrder.empty()) {
+            const std::string split = SplitKey(keysInListOrder, 0.5);
+            std::future<std::vector<PlacedCard>> upper = std::async(std::launch::async, [&] {
+                std::vector<PlacedCard> got;
+                reader->Read([&] {
+                    reader->progressFrom.Use().Bind(1, list).Bind(2, split);
+                    ForEachCardByKey(reader->progressFrom, index, KeepCard, place(got));
+                });
+                return got;
+            });
+            impl_->progressBelow.Use().Bind(1, list).Bind(2, split);
+            ForEachCardByKey(impl_->progressBelow, index, KeepCard, place(placed));
+            try {
+                const std::vector<PlacedCard> got = upper.get();
+                placed.insert(placed.end(), got.begin(), got.end());
+                read = true;
+            } catch (const EMemoryError&) {
+                // What the second connection could not read, the first may.
+                placed.clear();
+            }
+        }
+        if (!read) {
+            impl_->progressOfList.Use().Bind(1, list);
+            ForEachCardByKey(impl_->progressOfList, index, KeepCard, place(placed));
+        }
+        // An entry whose key an earlier entry has shares that entry's cards.
+        std::vector<std::pair<int, int>> shared;  // (first entry of the key, entry)
+        for (std::size_t i = 0; i < keysInListOrder.size(); ++i) {
+            if (!index.IsFirst(i))
+                shared.emplace_back(index.Find(keysInListOrder[i]), static_cast<int>(i));
+        }
+        std::sort(shared.begin(), shared.end());
+        for (std::size_t c = 0, n = placed.size(); c < n && !shared.empty(); ++c) {
+            const auto from =
+                std::lower_bound(shared.begin(), shared.end(), std::pair{placed[c].position, -1});
+            for (auto at = from; at != shared.end() && at->first == placed[c].position; ++at) {
+                PlacedCard copy = placed[c];
+                copy.position = at->second;
+                placed.push_back(copy);
+            }
+        }
+        return placed;
     });
 }
 
