@@ -383,6 +383,16 @@ void TForm1::OpenMemory() {
         TOpenOutcome outcome;
         try {
             outcome = TMemoryDb::Open(kMemoryDbFileName);
+            // Asked here, so that a start with no fit due (most of them)
+            // opens no second connection and no thread to learn it.
+            if (outcome.db && outcome.unwritable.empty()) {
+                try {
+                    fitDueAtOpening_ =
+                        AutomaticFitDue(outcome.db->LastFit(), outcome.db->AnswerCount(), NowMs());
+                } catch (const EMemoryError&) {
+                    fitDueAtOpening_ = true;  // the fit's own reading will say why, or fit
+                }
+            }
         } catch (const std::exception& error) {
             outcome.unwritable = error.what();
         }
@@ -399,7 +409,7 @@ bool TForm1::MemoryReady() {
     if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
     if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
     // A fit due at start-up waits for the file to be open; none starts at the end.
-    if (!closing_) StartFit(true);
+    if (!closing_ && fitDueAtOpening_) StartFit(true);
     return !MemoryUnwritable.empty();
 }
 

@@ -250,6 +250,9 @@ private:
     // just said that answers are not recorded.
     bool MemoryReady();
     std::future<TOpenOutcome> memoryOpening_;
+    // Whether the opening found a fit due (written by the opening's thread
+    // before its end, read once it is taken in).
+    bool fitDueAtOpening_ = false;
     bool closing_ = false;  // FormDestroy has begun
     // Runs a change of the memory; when the database cannot take it, one box
     // says why and nothing more is recorded in this run.
