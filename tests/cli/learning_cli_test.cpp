@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "ForeignAnswers.h"
 #include "Clock.h"
 #include "FichierGest.h"
 #include "Journal.h"
@@ -183,28 +184,7 @@ TEST_F(LearningCommands, RebuildPutsBackTheCardsTheAnswersMake) {
 // program makes of them.
 void WriteAnswers(const std::vector<Review>& answers) {
     TMemoryDb::Open();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(kMemoryDbFileName, &db), SQLITE_OK);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, duration_ms, mode) "
-                       "VALUES(?, ?, ?, ?, ?, ?, 3000, 4)",
-                       -1, &s, nullptr);
-    for (const Review& r : answers) {
-        sqlite3_bind_int64(s, 1, r.time_ms);
-        sqlite3_bind_text(s, 2, r.list.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s, 3, r.key.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(s, 4, r.direction);
-        sqlite3_bind_int(s, 5, r.correct);
-        sqlite3_bind_int(s, 6, r.rating);
-        sqlite3_step(s);
-        sqlite3_reset(s);
-    }
-    sqlite3_finalize(s);
-    sqlite3_exec(db, "INSERT OR IGNORE INTO cards SELECT list, key, direction, 1, 5, 0, 0, 0, 0 FROM reviews; COMMIT",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    WriteForeignAnswers(kMemoryDbFileName, answers, 3000, 4);
     TMemoryDb::Open().db->Rebuild();
 }
 

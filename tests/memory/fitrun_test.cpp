@@ -4,6 +4,7 @@
 // second connection beside the program's, the automatic rule, the model's
 // figures of the progress window, fits that cannot run, and a kill during a
 // fit.
+#include "ForeignAnswers.h"
 #include "FitRun.h"
 
 #include <gtest/gtest.h>
@@ -105,33 +106,7 @@ protected:
     static std::unique_ptr<TMemoryDb> WithHistory(const std::vector<Review>& answers,
                                                   const std::string& path = kMemoryDbFileName) {
         OpenOrFail(path);
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, "
-                           "duration_ms, mode) "
-                           "VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
-                           -1, &s, nullptr);
-        for (const Review& r : answers) {
-            sqlite3_bind_int64(s, 1, r.time_ms);
-            sqlite3_bind_text(s, 2, r.list.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, r.key.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(s, 4, r.direction);
-            sqlite3_bind_int(s, 5, r.correct);
-            sqlite3_bind_int(s, 6, r.rating);
-            sqlite3_bind_int64(s, 7, r.duration_ms);
-            sqlite3_bind_int(s, 8, r.mode);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        sqlite3_finalize(s);
-        sqlite3_exec(db,
-                     "INSERT OR IGNORE INTO cards SELECT list, key, direction, 1, 5, 0, 0, 0, 0 "
-                     "FROM reviews; COMMIT",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        WriteForeignAnswers(path, answers);
         auto opened = OpenOrFail(path);
         opened->Rebuild();
         return opened;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "ForeignAnswers.h"
 #include "SimulatedAnswers.h"
 #include "Support.h"
 
@@ -100,33 +101,7 @@ protected:
         WriteStore("Mots.vqz", entries);
         WriteStore("listes.vqz", {List("Mots", "Des mots")});
         TMemoryDb::Open();
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(kMemoryDbFileName, &db), SQLITE_OK);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO reviews(time_ms, list, key, direction, correct, rating, "
-                           "duration_ms, mode) "
-                           "VALUES(?, ?, ?, ?, ?, ?, 3000, ?)",
-                           -1, &s, nullptr);
-        for (const Review& r : history_) {
-            sqlite3_bind_int64(s, 1, r.time_ms);
-            sqlite3_bind_text(s, 2, r.list.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(s, 3, r.key.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int(s, 4, r.direction);
-            sqlite3_bind_int(s, 5, r.correct);
-            sqlite3_bind_int(s, 6, r.rating);
-            sqlite3_bind_int(s, 7, r.mode);
-            sqlite3_step(s);
-            sqlite3_reset(s);
-        }
-        sqlite3_finalize(s);
-        sqlite3_exec(db,
-                     "INSERT OR IGNORE INTO cards SELECT list, key, direction, 1, 5, 0, 0, 0, 0 "
-                     "FROM reviews;"
-                     "COMMIT",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        WriteForeignAnswers(kMemoryDbFileName, history_, 3000);
         TMemoryDb::Open().db->Rebuild();
     }
 
