@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "ForeignAnswers.h"
 #include "Clock.h"
 #include "FichierGest.h"
 #include "Journal.h"
@@ -23,6 +22,7 @@
 #include "SimulatedAnswers.h"
 #include "SysFile.h"
 #include "TempDir.h"
+#include "ToolDatabase.h"
 
 namespace {
 

@@ -25,39 +25,13 @@
 #include "Session.h"
 #include "SmallDisk.h"
 #include "TempDir.h"
+#include "ToolDatabase.h"
 #include "Zone.h"
 
 // Printed where a comparison fails.
 inline void PrintTo(const Question& q, std::ostream* out) { *out << q.key << '/' << q.direction; }
 
 namespace {
-
-// Every row of a table as text, doubles by their exact bits, in key order.
-std::vector<std::string> Rows(const std::string& path, const std::string& query) {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr);
-        while (s && sqlite3_step(s) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
-                    char bits[32];
-                    std::snprintf(bits, sizeof bits, "%a", sqlite3_column_double(s, i));
-                    row += bits;
-                } else {
-                    row += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                }
-                row += '|';
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return rows;
-}
 
 // Runs statements on a file as another tool would.
 void Exec(const std::string& path, const std::string& statements) {
@@ -129,8 +103,8 @@ TEST_F(MemoryDbTest, AnswersAndCardsOutliveTheProgramAndRebuildGivesTheSameRows)
         const Card card = db->RecordAnswer(Answer("anglais", "chat", kAskSecond, true, LocalMs(2026, 12, 22, 10)));
         EXPECT_EQ(card.reps, 9);
     }
-    EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA user_version"), std::vector<std::string>{"2|"});
-    EXPECT_EQ(Rows(kMemoryDbFileName, "PRAGMA journal_mode"), std::vector<std::string>{"wal|"});
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, "PRAGMA user_version"), std::vector<std::string>{"2|"});
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, "PRAGMA journal_mode"), std::vector<std::string>{"wal|"});
 
     auto db = OpenOrFail();
     // Each stored card is the fold of its answers in time order.
@@ -150,13 +124,13 @@ TEST_F(MemoryDbTest, AnswersAndCardsOutliveTheProgramAndRebuildGivesTheSameRows)
     EXPECT_EQ(db->Reviews("anglais").size(), 7u * 12 + 2);
     EXPECT_EQ(db->Lists(), (std::vector<std::string>{"allemand", "anglais"}));
 
-    const auto cards = Rows(kMemoryDbFileName, kAllCards);
-    const auto reviews = Rows(kMemoryDbFileName, kAllReviews);
+    const auto cards = QueryRows(kMemoryDbFileName, kAllCards);
+    const auto reviews = QueryRows(kMemoryDbFileName, kAllReviews);
     // Rows made wrong on purpose, as a damaged or older model would leave them.
     Exec(kMemoryDbFileName, "UPDATE cards SET stability = 1, due_ms = 0, reps = 0");
     db->Rebuild();
-    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), cards);
-    EXPECT_EQ(Rows(kMemoryDbFileName, kAllReviews), reviews);
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kAllCards), cards);
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kAllReviews), reviews);
 }
 
 TEST_F(MemoryDbTest, ListChangesMoveOrRemoveCardsAndKeepTheAnswers) {
@@ -194,23 +168,23 @@ TEST_F(MemoryDbTest, ListChangesMoveOrRemoveCardsAndKeepTheAnswers) {
 
     // A deletion removes the entry's cards; a list's removal all of its cards.
     // A deletion taken back folds them again from their answers, as they were.
-    const auto all = Rows(kMemoryDbFileName, kAllCards);
+    const auto all = QueryRows(kMemoryDbFileName, kAllCards);
     db->DeleteKeys("liste", {"un", "two"});
     EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2"}));
     db->RestoreKeys("liste", {"un", "two", "absent"});
-    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), all);
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kAllCards), all);
     db->DeleteKey("liste", "un");
     EXPECT_EQ(keysOf("liste"), (std::vector<std::string>{"trois/1", "trois/2", "two/1", "two/2"}));
-    const auto beforeRebuild = Rows(kMemoryDbFileName, kAllCards);
+    const auto beforeRebuild = QueryRows(kMemoryDbFileName, kAllCards);
     db->Rebuild();  // the deleted entry's answers do not bring its cards back
-    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), beforeRebuild);
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kAllCards), beforeRebuild);
     // An entry renamed to the key of a deleted one: the cards are the fold of
     // both histories, as the rebuild makes them.
     db->RenameKey("liste", "trois", "un");
     EXPECT_EQ(cardOf("un", kAskSecond)->reps, 2);
-    const auto renamed = Rows(kMemoryDbFileName, kAllCards);
+    const auto renamed = QueryRows(kMemoryDbFileName, kAllCards);
     db->Rebuild();
-    EXPECT_EQ(Rows(kMemoryDbFileName, kAllCards), renamed);
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kAllCards), renamed);
 
     db->DeleteList("liste");
     EXPECT_TRUE(db->Cards("liste").empty());
@@ -274,16 +248,16 @@ TEST_F(MemoryDbTest, AnOverruledAnswerBecomesRightInPlaceAndItsCardIsFoldedAgain
     db->RecordAnswer(wrong);
     const char* kVerdicts =
         "SELECT id, key, time_ms - min(time_ms) OVER (), correct, rating FROM reviews ORDER BY id";
-    EXPECT_EQ(Rows(kMemoryDbFileName, kVerdicts),
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kVerdicts),
               (std::vector<std::string>{"1|a|0|1|3|", "2|b|1000|0|1|", "3|a|86400000|0|1|",
                                         "4|a|86400000|0|1|"}));
 
     const std::optional<Card> card = db->CountAsRight(wrong);
     ASSERT_TRUE(card);
-    EXPECT_EQ(Rows(kMemoryDbFileName, kVerdicts),
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kVerdicts),
               (std::vector<std::string>{"1|a|0|1|3|", "2|b|1000|0|1|", "3|a|86400000|0|1|",
                                         "4|a|86400000|1|3|"}));
-    const auto after = Rows(kMemoryDbFileName, kAllReviews);
+    const auto after = QueryRows(kMemoryDbFileName, kAllReviews);
 
     Review right = wrong;
     right.correct = true;
@@ -299,7 +273,7 @@ TEST_F(MemoryDbTest, AnOverruledAnswerBecomesRightInPlaceAndItsCardIsFoldedAgain
     Review never = wrong;
     never.time_ms += 1;
     EXPECT_FALSE(db->CountAsRight(never));
-    EXPECT_EQ(Rows(kMemoryDbFileName, kAllReviews), after);
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, kAllReviews), after);
 }
 
 // The allowance counts words: a word's second direction, asked from the next
@@ -441,7 +415,7 @@ TEST_F(MemoryDbTest, AListsCardsAndDueCardsAreFoundThroughIndexes) {
     OpenOrFail()->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
     auto plan = [](const char* query) {
         std::string all;
-        for (const auto& row : Rows(kMemoryDbFileName, std::string("EXPLAIN QUERY PLAN ") + query)) all += row;
+        for (const auto& row : QueryRows(kMemoryDbFileName, std::string("EXPLAIN QUERY PLAN ") + query)) all += row;
         return all;
     };
     const std::string due = plan("SELECT key, direction FROM cards WHERE list = 'liste' AND due_ms <= 5");
@@ -527,9 +501,9 @@ TEST_F(MemoryDbTest, TheNarrowerIndexOfAnOlderFileIsWidened) {
     OpenOrFail()->RecordAnswer(Answer("liste", "a", kAskSecond, true, LocalMs(2026, 12, 17, 9)));
     Exec(kMemoryDbFileName, "DROP INDEX reviews_of_list; CREATE INDEX reviews_of_list ON reviews(list, time_ms);");
     auto db = OpenOrFail();
-    EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT count(*) FROM pragma_index_info('reviews_of_list')"),
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, "SELECT count(*) FROM pragma_index_info('reviews_of_list')"),
               std::vector<std::string>{"5|"});
-    const auto plan = Rows(kMemoryDbFileName,
+    const auto plan = QueryRows(kMemoryDbFileName,
                            "EXPLAIN QUERY PLAN SELECT count(*), total(correct != 0) FROM reviews "
                            "WHERE list = 'liste' AND time_ms >= 1 AND time_ms < 2 AND direction = 2");
     ASSERT_EQ(plan.size(), 1u);
@@ -556,7 +530,7 @@ TEST_F(MemoryDbTest, AVersionOneFileWithOnlyTheTwoTablesIsUsedAndCompleted) {
     EXPECT_EQ(db->Reviews("liste").size(), 1u);
     db->SetNewPerDay("liste", 5);
     EXPECT_EQ(db->NewPerDay("liste"), 5);
-    EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE "
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, "SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE "
                                       "'sqlite_autoindex%'"),
               std::vector<std::string>{"3|"});
 }
@@ -574,7 +548,7 @@ TEST_F(MemoryDbTest, ASettingsTableWithoutTheJudgesOptionsGetsThem) {
     EXPECT_EQ(db->JudgeOptionsOf("liste"), JudgeOptions{});
     db->SetJudgeOptions("liste", {Tolerance::Near, Tolerance::Wrong, Tolerance::Near});
     EXPECT_EQ(db->NewPerDay("liste"), 12);
-    EXPECT_EQ(Rows(kMemoryDbFileName, "SELECT * FROM list_settings"),
+    EXPECT_EQ(QueryRows(kMemoryDbFileName, "SELECT * FROM list_settings"),
               std::vector<std::string>{"liste|12|1|0|1|"});
 }
 

@@ -4,7 +4,6 @@
 // second connection beside the program's, the automatic rule, the model's
 // figures of the progress window, fits that cannot run, and a kill during a
 // fit.
-#include "ForeignAnswers.h"
 #include "FitRun.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +22,14 @@
 #include "Permissions.h"
 #include "SimulatedAnswers.h"
 #include "TempDir.h"
+#include "ToolDatabase.h"
 #include "Zone.h"
 
 namespace {
 
 // Every row of a query as text, doubles by their exact bits.
-std::vector<std::string> Rows(const std::string& query,
-                              const std::string& path = kMemoryDbFileName) {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr);
-        while (s && sqlite3_step(s) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
-                    char bits[32];
-                    std::snprintf(bits, sizeof bits, "%a", sqlite3_column_double(s, i));
-                    row += bits;
-                } else if (sqlite3_column_type(s, i) != SQLITE_NULL) {
-                    row += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                }
-                row += '|';
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(db);
-    return rows;
+std::vector<std::string> Rows(const std::string& query, const std::string& path = kMemoryDbFileName) {
+    return QueryRows(path, query);
 }
 
 void Exec(const std::string& statements, const std::string& path = kMemoryDbFileName) {

@@ -11,36 +11,15 @@
 #include <cstdlib>
 #include <functional>
 
-#include "ForeignAnswers.h"
 #include "SimulatedAnswers.h"
 #include "Support.h"
+#include "ToolDatabase.h"
 
 namespace {
 
 // Every row of the cards as text, doubles by their exact bits.
 std::vector<std::string> CardRows() {
-    sqlite3* db = nullptr;
-    std::vector<std::string> rows;
-    sqlite3_open_v2(kMemoryDbFileName, &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM cards ORDER BY list, key, direction", -1, &s, nullptr);
-    while (s && sqlite3_step(s) == SQLITE_ROW) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(s); ++i) {
-            char bits[32];
-            if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
-                std::snprintf(bits, sizeof bits, "%a", sqlite3_column_double(s, i));
-                row += bits;
-            } else {
-                row += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-            }
-            row += '|';
-        }
-        rows.push_back(row);
-    }
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return rows;
+    return QueryRows(kMemoryDbFileName, "SELECT * FROM cards ORDER BY list, key, direction");
 }
 
 // How many fits have been recorded, kept or not.

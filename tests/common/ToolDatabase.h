@@ -1,11 +1,13 @@
-// Answers written straight into a database, as another tool would write
-// them, for the tests that begin with a history the program did not record.
+// The database read and written straight through SQLite, as another tool
+// would: the tests' view of what the program stored, and histories the
+// program did not record.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,4 +44,33 @@ inline void WriteForeignAnswers(const std::string& path, const std::vector<Revie
     sqlite3_exec(db, "INSERT OR IGNORE INTO cards SELECT list, key, direction, 1, 5, 0, 0, 0, 0 FROM reviews; COMMIT",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// Every row of `query` on the database at `path` as text, its columns each
+// followed by '|', doubles by their exact bits, NULL as nothing; none where
+// the file cannot be opened.
+inline std::vector<std::string> QueryRows(const std::string& path, const std::string& query) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr);
+        while (s && sqlite3_step(s) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                if (sqlite3_column_type(s, i) == SQLITE_FLOAT) {
+                    char bits[32];
+                    std::snprintf(bits, sizeof bits, "%a", sqlite3_column_double(s, i));
+                    row += bits;
+                } else if (sqlite3_column_type(s, i) != SQLITE_NULL) {
+                    row += reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                }
+                row += '|';
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
 }
