@@ -25,15 +25,15 @@ inline void Quit() {
 }
 
 // A fresh main window on the folder's lists, in entry mode, as a user finds
-// it: with the database, which opens beside the first paint, taken in, and
-// the fit that a start finds due (at most once a day) run to its end, so
-// that the figures are of the window at rest; fitting_bench measures the
-// window while a fit runs.
+// it once something has used the memory: with the database open, and the fit
+// that its opening finds due (at most once a day) run to its end, so that the
+// figures are of the window at rest; fitting_bench measures the window while
+// a fit runs.
 inline void Restart() {
     Quit();
     Application->CreateForm(Form1);
-    while ((!Form1->Memory && Form1->MemoryUnwritable.empty()) || Form1->FitRunning())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Form1->NeedMemory();
+    while (Form1->FitRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The screenless platform says so for every window it cannot raise; that is noise here.

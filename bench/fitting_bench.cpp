@@ -102,7 +102,7 @@ void StartRevision() {
     Restart();
     SetClockForTesting([] { return simulatedNow; });
     Form1->QuestionsPerQuiz = 100000;
-    while (Form1->FitRunning()) Turn();  // the start-up's check: nothing due
+    while (Form1->FitRunning()) Turn();  // the opening's check: nothing due
     Form1->Revision1.OnClick(&Form1->Revision1);
     if (Form1->Mode != ModeRevision) std::exit(2);
 }

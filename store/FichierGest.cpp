@@ -122,11 +122,25 @@ TInfos::TInfos(std::string fileName, TLoading loading) : fileName_(std::move(fil
         return;
     }
     pendingCount_ = static_cast<int>(records);
-    reading_ = std::async(std::launch::async, [file, records] { return ReadRecords(*file, records); });
+    unread_ = std::move(file);
+}
+
+void TInfos::StartReading() {
+    if (!unread_) return;
+    reading_ = std::async(std::launch::async, [file = std::move(unread_), records = pendingCount_] {
+        return ReadRecords(*file, static_cast<std::uint64_t>(records));
+    });
 }
 
 void TInfos::Wait() const {
-    if (reading_.valid()) {
+    if (unread_) {
+        const std::shared_ptr<sysfile::Reader> file = std::move(unread_);
+        try {
+            items_ = ReadRecords(*file, static_cast<std::uint64_t>(pendingCount_));
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    } else if (reading_.valid()) {
         try {
             items_ = reading_.get();
         } catch (...) {

@@ -75,11 +75,14 @@ private:
 using TInfoPtr = std::shared_ptr<const TInfo>;
 
 // When a store reads its file: at once, or on a thread of its own, for a
-// large list that a window opens while it builds itself. Read in the
-// background, the store knows its count at once (from the file's size) and
-// waits for the reading at any other first use; a reading that fails then
-// throws its error at that use and at every one after, so that a store read
-// in part is never taken for the list, nor written over its file.
+// large list that a window opens while it builds itself. In the background,
+// the store knows its count at once (from the file's size); the reading's
+// thread starts at StartReading, which the window calls once it has shown
+// itself, so that the reading takes no processor from the first paint. Any
+// other first use waits for the reading, or reads the file there and then if
+// it has not started; a reading that fails throws its error at that use and
+// at every one after, so that a store read in part is never taken for the
+// list, nor written over its file.
 enum class TLoading { Now, Background };
 
 class TInfos {
@@ -93,7 +96,10 @@ public:
 
     void SaveToFile() const;
 
-    int Count() const { return reading_.valid() ? pendingCount_ : static_cast<int>(items_.size()); }
+    int Count() const { return Pending() ? pendingCount_ : static_cast<int>(items_.size()); }
+    // Starts the reading of a store made with TLoading::Background on its
+    // thread; does nothing for any other, or once started.
+    void StartReading();
     void Rewind() { position_ = 0; }
     bool Next();
     bool Previous();
@@ -139,9 +145,10 @@ public:
                                std::string_view comment, std::string_view extra);
 
 private:
+    bool Pending() const { return unread_ || reading_.valid(); }
     // Takes in a reading in the background; rethrows its failure.
     void Ready() const {
-        if (reading_.valid() || failure_) Wait();
+        if (Pending() || failure_) Wait();
     }
     void Wait() const;
     // Every whole record of `file`, `records` of them, from where it stands.
@@ -150,6 +157,8 @@ private:
     std::string fileName_;
     // Filled by Ready from a reading in the background, hence mutable.
     mutable std::vector<TInfoPtr> items_;
+    // The file of a background reading that has not started.
+    mutable std::shared_ptr<sysfile::Reader> unread_;
     mutable std::future<std::vector<TInfoPtr>> reading_;
     mutable std::exception_ptr failure_;
     int pendingCount_ = 0;

@@ -47,7 +47,6 @@ TForm1::~TForm1() { DoDestroy(); }
 
 void TForm1::FormCreate(TObject*) {
     if (!TakeFolder()) return;
-    OpenMemory();
     // Nothing is written while starting, but what a killed run left to recover.
     InfoStore = std::make_unique<TInfos>(kInfoFile);
     QuizStore = std::make_unique<TInfos>(kQuizFile);
@@ -72,6 +71,11 @@ void TForm1::FormCreate(TObject*) {
     Label5.SetCaption(CountText(CurrentList->Count()));
     Label8.SetVisible(false);
     Button5.SetVisible(false);
+    // The list's entries are read once the window is up: its first paint
+    // needs only their count.
+    Queue([this] {
+        if (CurrentList) CurrentList->StartReading();
+    });
 }
 
 // Two programs in one folder would each write back their own copy of the
@@ -130,8 +134,8 @@ void TForm1::OpenSelectedList(TLoading loading) {
         Journal.SaveToFile(*CurrentList);
     }
     CurrentList.reset();
-    // At start-up, read on a thread while the window builds and shows: its
-    // count is known at once, and the first use of its entries waits for it.
+    // At start-up, read on a thread once the window shows: its count is known
+    // at once, and the first use of its entries waits for it.
     CurrentList = std::make_unique<TInfos>(ListFileName(ListNameOf(text)), loading);
     openText_ = ComboBox1.Text();
     openWasItem_ = selected >= 0;
@@ -375,10 +379,15 @@ void TForm1::FormDestroy(TObject*) {
     QuizStore.reset();
 }
 
-// Opening mnemova.db checks the whole file and prepares every statement: on
-// a thread of its own, so that the window shows without waiting for it. The
-// first use of the memory waits for its end, so answers are recorded in order.
+// Opening mnemova.db checks the whole file and prepares every statement, on
+// a thread of its own. It is not a start-up's work: most starts record no
+// answer before the user asks for a quiz, and a window that shows nothing of
+// the memory needs none of it. It starts with a quiz, so that the file is open
+// by the first answer, or at the first use, which waits for it; every use
+// waits for its end, so answers are recorded in order.
 void TForm1::OpenMemory() {
+    if (memoryAsked_) return;
+    memoryAsked_ = true;
     memoryOpening_ = std::async(std::launch::async, [this] {
         TOpenOutcome outcome;
         try {
@@ -399,6 +408,11 @@ void TForm1::OpenMemory() {
         Queue([this] { MemoryReady(); });
         return outcome;
     });
+}
+
+bool TForm1::NeedMemory() {
+    OpenMemory();
+    return MemoryReady();
 }
 
 bool TForm1::MemoryReady() {
@@ -451,7 +465,7 @@ void TForm1::FitEnded(const FitReport& report) {
 }
 
 void TForm1::MemoryWrite(const std::function<void()>& write) {
-    MemoryReady();
+    NeedMemory();
     if (!Memory || !MemoryUnwritable.empty()) return;
     // The quizzes and the lists work on as they did without the memory.
     try {
@@ -466,7 +480,7 @@ void TForm1::MemoryWrite(const std::function<void()>& write) {
 // revision runs (its file was written when it started).
 void TForm1::Progres1Click(TObject*) {
     if (!ListsStore) return;
-    const bool told = MemoryReady();
+    const bool told = NeedMemory();
     if (!Memory) {
         if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;
@@ -482,7 +496,7 @@ void TForm1::Progres1Click(TObject*) {
 void TForm1::Reglagesdelarevision1Click(TObject*) {
     // Start-up stopped before the lists were made: no dialog.
     if (!ListsStore) return;
-    const bool told = MemoryReady();
+    const bool told = NeedMemory();
     if (!Memory || !MemoryUnwritable.empty()) {
         if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;

@@ -147,11 +147,14 @@ public:
     std::unique_ptr<TForm7> Form7;
     std::unique_ptr<TForm8> Form8;
     // The answers and cards; absent when the database could not be opened,
-    // and until its opening, which runs beside the first paint, is taken in
-    // (MemoryReady).
+    // and until its opening, which starts with the first quiz or the first
+    // use of the memory, is taken in (MemoryReady).
     std::unique_ptr<TMemoryDb> Memory;
     // Why answers are not recorded, when they are not.
     std::string MemoryUnwritable;
+    // A use of the memory: opens it if need be, and takes the opening in,
+    // with its boxes. True when it has just said that answers are not recorded.
+    bool NeedMemory();
 
     void FormCreate(TObject* Sender);
     void FormDestroy(TObject* Sender);
@@ -243,12 +246,14 @@ private:
     // Judges the answer on show, records it, counts it and shows the verdict.
     Judgement JudgeAnswer();
     void ShowVerdict(const TInfo& entry, const Judgement& judgement);
+    // Starts the database's opening on its thread, once in a run.
     void OpenMemory();
     // Takes in the database's opening, waiting for it if it is still running,
     // and shows its boxes. The opening's end and the first use of the memory
     // call it, whichever comes first; then it does nothing. True when it has
     // just said that answers are not recorded.
     bool MemoryReady();
+    bool memoryAsked_ = false;
     std::future<TOpenOutcome> memoryOpening_;
     // Whether the opening found a fit due (written by the opening's thread
     // before its end, read once it is taken in).

@@ -84,6 +84,8 @@ std::string TForm1::ScoreText(std::string_view prefix) const {
 }
 
 void TForm1::StartQuiz(int mode, TMenuItem& item) {
+    // Its answers are recorded: the memory opens while the first question waits.
+    OpenMemory();
     StartAsking(mode, item, [this] { return ModeListSize > 0; }, [this] { BuildQuiz(); });
 }
 
@@ -267,7 +269,7 @@ void TForm1::RecordAnswer(const TInfo& entry, const Judgement& judgement) {
 // says is due, and new words up to the day's allowance.
 void TForm1::Revision1Click(TObject*) {
     // A session whose answers are not kept would schedule nothing.
-    const bool told = MemoryReady();
+    const bool told = NeedMemory();
     if (!Memory || !MemoryUnwritable.empty()) {
         if (!told) ShowMessage(NotRecordedMessage(MemoryUnwritable));
         return;

@@ -119,8 +119,8 @@ void TForm1::Tableaudelaliste1Click(TObject*) {
     if (!CurrentList) return;
     // Made at its first showing: its grid and model are not the first paint's work.
     if (!Form7) Form7 = std::make_unique<TForm7>(this);
-    // Its memory columns need the database, whose opening may still run.
-    MemoryReady();
+    // Its memory columns need the database.
+    NeedMemory();
     Form7->ShowTable({CurrentList.get(), OpenListName(), Label(1), Label(2), &Journal, Memory.get(),
                       [this](const std::function<void(TMemoryDb&)>& write) {
                           MemoryWrite([this, &write] { write(*Memory); });

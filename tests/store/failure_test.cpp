@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "FichierGest.h"
@@ -75,6 +76,35 @@ TEST_F(FailureTest, BadNamesAreRefusedWithCode3) {
     const EInOutError e = CaughtIOError([&] { inMissingFolder.SaveToFile(); });
     EXPECT_EQ(e.ErrorCode(), 3);
     EXPECT_STREQ(e.what(), "Nom de fichier incorrect");
+}
+
+// A file cut short after its count was taken: a reading in the background,
+// started or not, fails at the first use and at every one after, and the
+// store never writes what it holds in part over the file.
+TEST_F(FailureTest, ABackgroundReadingThatFailsIsNeverTakenForTheList) {
+    {
+        TInfos store("cut.vqz");
+        for (int i = 0; i < 10; ++i) store.Add("k" + std::to_string(i), "t", "", "", "");
+        store.SaveToFile();
+    }
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "started" : "read at the first use");
+        const std::string whole = ReadBytes("cut.vqz");
+        TInfos store("cut.vqz", TLoading::Background);
+        EXPECT_EQ(store.Count(), 10);
+        std::filesystem::resize_file("cut.vqz", whole.size() / 2);
+        const std::string cut = ReadBytes("cut.vqz");
+        if (started) store.StartReading();
+        EXPECT_EQ(CaughtIOError([&] {
+                      store.Next();
+                      store.Current();
+                  }).ErrorCode(),
+                  100);
+        EXPECT_EQ(CaughtIOError([&] { store.Find("k1"); }).ErrorCode(), 100) << "and at every use after";
+        EXPECT_EQ(CaughtIOError([&] { store.SaveToFile(); }).ErrorCode(), 100);
+        EXPECT_EQ(ReadBytes("cut.vqz"), cut);
+        std::ofstream("cut.vqz", std::ios::binary) << whole;
+    }
 }
 
 TEST_F(FailureTest, ReadOnlyFileCannotBeLoadedNorSaved) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 
 #include "FichierGest.h"
 #include "TempDir.h"
@@ -117,10 +118,13 @@ TEST_F(FormatTest, ManyRecordsRoundTripAcrossReadBlocks) {
     const std::string bytes = ReadBytes("big.vqz");
     EXPECT_EQ(bytes.size(), static_cast<std::size_t>(n) * kRecordSize);
     // Read at once or in the background, the same store; in the background
-    // its count is there before its records, and its first use waits.
-    for (const TLoading loading : {TLoading::Now, TLoading::Background}) {
+    // its count is there before its records, and its first use waits for a
+    // reading started, or reads the file itself.
+    for (const auto& [loading, started] :
+         {std::pair{TLoading::Now, false}, {TLoading::Background, false}, {TLoading::Background, true}}) {
         TInfos again("big.vqz", loading);
         ASSERT_EQ(again.Count(), n);
+        if (started) again.StartReading();
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(again.Next());
             const TInfoPtr r = again.Current();
@@ -131,6 +135,7 @@ TEST_F(FormatTest, ManyRecordsRoundTripAcrossReadBlocks) {
             ASSERT_EQ(r->Comment(), i % 2 ? "c" : "");
         }
         TInfos written("big.vqz", loading);
+        if (started) written.StartReading();
         written.SaveToFile();
         EXPECT_EQ(ReadBytes("big.vqz"), bytes);
         EXPECT_EQ(TInfos("none.vqz", loading).Count(), 0);

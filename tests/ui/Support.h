@@ -62,14 +62,11 @@ protected:
         RecordingTest::TearDown();
     }
 
-    // The program's start: Form1 is created (FormCreate runs) and shown. The
-    // database is opened beside the first paint: the start is over once the
-    // window has taken it in, with its boxes if any, after which the desktop
-    // gives the window back its activation.
+    // The program's start: Form1 is created (FormCreate runs) and shown, and
+    // the desktop gives it the activation.
     void Start() {
         Application->CreateForm(Form1);
         Form1->Show();
-        ASSERT_TRUE(QTest::qWaitFor([] { return Form1->Memory || !Form1->MemoryUnwritable.empty(); }, 10000));
         Form1->Handle()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Handle()));
     }

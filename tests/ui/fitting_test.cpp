@@ -109,16 +109,18 @@ private:
     std::optional<std::string> savedTz_;
 };
 
-// The fit due at start-up runs on its own thread while a revision goes on:
-// every answer is taken and recorded at once, the session carries on, and
-// afterwards the set is kept and every card is the fold of its answers.
+// The fit due when the memory first opens, for the revision, runs on its
+// own thread while the revision goes on: every answer is taken and recorded
+// at once, the session carries on, and afterwards the set is kept and every
+// card is the fold of its answers.
 TEST_F(FittingTest, AFitRunsWhileTheLearnerAnswersAndLosesNothing) {
     Learnt(10000);
     Start();
     TForm1& f = *Form1;
-    ASSERT_TRUE(f.FitRunning()) << "due at start-up: enough answers and no fit yet";
+    EXPECT_FALSE(f.FitRunning()) << "the start opens no database";
     Press(Qt::Key_F10);
     ASSERT_EQ(f.Mode, ModeRevision);
+    ASSERT_TRUE(f.FitRunning()) << "due: enough answers and no fit yet";
     int answered = 0, whileFitting = 0;
     while (f.FitRunning() && answered < 400) {
         now += 4000;
@@ -241,7 +243,10 @@ TEST_F(FittingTest, TheSettingsDialogFitsOnDemandAndTellsHowItWent) {
     Learnt(2000);
     Start();
     TForm1& f = *Form1;
-    ASSERT_TRUE(TurnUntil([&] { return !f.FitRunning(); })) << "the fit due at start-up";
+    // A quiz opens the memory, and the fit due then runs; back to entry mode.
+    Press(Qt::Key_F8);
+    Press(Qt::Key_F6);
+    ASSERT_TRUE(TurnUntil([&] { return f.Memory && !f.FitRunning(); })) << "the fit due at the opening";
     ASSERT_EQ(FitRows(), 1);
     bool shown = false;
     onDialog = [&](TForm& form) {
@@ -288,8 +293,7 @@ TEST_F(FittingTest, TheSettingsDialogSaysWhyAFitCannotRun) {
     Learnt(60);
     Start();
     TForm1& f = *Form1;
-    // The start-up's look at whether a fit is due ends without one.
-    ASSERT_TRUE(TurnUntil([&] { return !f.FitRunning(); }));
+    EXPECT_FALSE(f.FitRunning()) << "nothing opens the memory before the dialog";
     EXPECT_EQ(FitRows(), 0) << "too few answers for a fit of its own";
     const auto cards = CardRows();
     onDialog = [&](TForm& form) {

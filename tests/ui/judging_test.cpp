@@ -348,8 +348,6 @@ TEST_F(JudgingTest, TheSettingsDialogIsRefusedWhenTheDatabaseCannotBeWritten) {
     const PermissionsEnforced enforced;
     if (!enforced.Active()) GTEST_SKIP() << "permission bits cannot be enforced here";
     Start();
-    const std::vector<std::string> told = MessageTexts();
-    ASSERT_EQ(told.size(), 1u);
     int shown = 0;
     onDialog = [&](TForm& form) {
         ++shown;
@@ -357,7 +355,9 @@ TEST_F(JudgingTest, TheSettingsDialogIsRefusedWhenTheDatabaseCannotBeWritten) {
         EXPECT_EQ(Form1->Form6->Label2.Caption(), "Nouveaux mots par jour : 7");
     };
     Choose(Form1->Reglagesdelarevision1);
-    EXPECT_EQ(MessageTexts(), told);
+    const std::vector<std::string> told = MessageTexts();
+    ASSERT_EQ(told.size(), 1u) << "said once, as the file is opened for the dialog";
+    EXPECT_EQ(told[0].rfind("Les réponses ne sont pas enregistrées : ", 0), 0u) << told[0];
     EXPECT_EQ(shown, 0);
     Choose(Form1->Progres1);
     EXPECT_EQ(shown, 1);

@@ -451,6 +451,7 @@ TEST_F(LearningTest, ListChangesKeepTheMemoryRight) {
 // the two charts draw.
 TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
     WriteList(4);
+    std::vector<Card> cards;
     {
         const auto db = OpenDb();
         db->RecordAnswer(Answer(At(0, 9), "Base", "a0", kAskSecond, true, 900, kModeQuizSecond));
@@ -458,11 +459,11 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
         db->RecordAnswer(Answer(At(0, 10), "Base", "a0", kAskFirst, true, 900, kModeQuizFirst));
         db->RecordAnswer(Answer(At(3, 9), "Base", "a0", kAskSecond, true, 900, kModeRevision));
         db->RecordAnswer(Answer(At(3, 9), "Other", "a2", kAskSecond, true, 900, kModeRevision));
+        cards = db->Cards("Base");
     }
     now = At(5, 12);
     Start();
     TForm1& f = *Form1;
-    const std::vector<Card> cards = f.Memory->Cards("Base");
     const std::vector<std::string> keys = {"a0", "a1", "a2", "a3"};
     bool shown = false;
     onDialog = [&](TForm& form) {
@@ -521,11 +522,17 @@ TEST_F(LearningTest, TheProgressWindowShowsTheCountsAndChartsOfTheList) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// A start leaves the file as it is; the quiz that will record answers opens
+// it, and a damaged one is set aside then.
 TEST_F(LearningTest, ADamagedDatabaseIsKeptAsideAndANewOneStarts) {
     const std::string damaged(8192, 'x');
     WriteBytes(kMemoryDbFileName, damaged);
     WriteStore("Base.vqz", {Pair("chat", "cat")});
     Start();
+    EXPECT_EQ(Files().at(kMemoryDbFileName), damaged) << "not opened by the start";
+    EXPECT_TRUE(boxes.empty());
+    Press(Qt::Key_F8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000));
     std::string keptAs;
     for (const auto& [name, bytes] : Files()) {
         if (name.rfind("mnemova.db.", 0) == 0) {
@@ -535,7 +542,6 @@ TEST_F(LearningTest, ADamagedDatabaseIsKeptAsideAndANewOneStarts) {
     }
     ASSERT_FALSE(keptAs.empty());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{KeptAsideMessage(keptAs)});
-    Press(Qt::Key_F8);
     Next();
     Type("cat");
     EXPECT_EQ(OpenDb()->Reviews("Base").size(), 1u);
@@ -545,7 +551,9 @@ TEST_F(LearningTest, ADamagedDatabaseIsKeptAsideAndANewOneStarts) {
 // A quit before the opening is taken in still tells what the opening did.
 TEST_F(LearningTest, AQuitAtOnceStillTellsOfADamagedDatabaseOnce) {
     WriteBytes(kMemoryDbFileName, std::string(8192, 'x'));
-    Application->CreateForm(Form1);
+    WriteStore("Base.vqz", {Pair("chat", "cat")});
+    Start();
+    Press(Qt::Key_F8);
     Shutdown();
     std::vector<std::string> kept;
     for (const auto& [name, bytes] : Files()) {
@@ -562,14 +570,19 @@ TEST_F(LearningTest, ADatabaseThatCannotBeWrittenLeavesTheQuizAsItWasAndRefusesT
     const PermissionsEnforced enforced;
     if (!enforced.Active()) GTEST_SKIP() << "permission bits cannot be enforced here";
     Start();
+    TForm1& f = *Form1;
+    Press(Qt::Key_F8);
+    // The box of the opening that the quiz started; then the desktop gives
+    // the window back its activation.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 10000));
+    f.Handle()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.Handle()));
     const std::vector<std::string> told = MessageTexts();
     ASSERT_EQ(told.size(), 1u);
     const std::string notRecorded = "Les réponses ne sont pas enregistrées : ";
     EXPECT_EQ(told[0].rfind(notRecorded, 0), 0u) << told[0];
     EXPECT_GT(told[0].size(), notRecorded.size()) << "with its reason";
 
-    TForm1& f = *Form1;
-    Press(Qt::Key_F8);
     Next();
     Type("cat");
     EXPECT_EQ(f.Edit4.Color(), clGreen);

@@ -33,6 +33,7 @@
 #include <thread>
 
 #include "Process.h"
+#include "ToolDatabase.h"
 #include "Support.h"
 
 namespace {
@@ -187,12 +188,12 @@ protected:
     // Short words most of the time, so that pairs repeat and quizzes can be answered right.
     QString Word() { return Chance(80) ? QString(QChar(u'a' + Below(6))) : RandomText(); }
 
-    // The answers recorded in the folder's database, every list's.
+    // The answers recorded in the folder's database, every list's, as
+    // another program reads them: a start leaves the file closed until a
+    // quiz or a window needs it.
     static int RecordedAnswers() {
-        if (!Form1->Memory) return 0;
-        std::size_t answers = 0;
-        for (const std::string& list : Form1->Memory->Lists()) answers += Form1->Memory->Reviews(list).size();
-        return static_cast<int>(answers);
+        const std::vector<std::string> rows = QueryRows(kMemoryDbFileName, "SELECT count(*) FROM reviews");
+        return rows.empty() ? 0 : std::stoi(rows[0]);
     }
 
     static bool Judged(const TEdit& field) {
