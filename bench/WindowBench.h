@@ -25,15 +25,19 @@ inline void Quit() {
 }
 
 // A fresh main window on the folder's lists, in entry mode, as a user finds
-// it once something has used the memory: with the database open, and the fit
-// that its opening finds due (at most once a day) run to its end, so that the
-// figures are of the window at rest; fitting_bench measures the window while
-// a fit runs.
+// it once something has used the memory: with its list read, the database
+// open, and the fit that its opening finds due (at most once a day) run to
+// its end, so that the figures are of the window at rest; fitting_bench
+// measures the window while a fit runs.
 inline void Restart() {
     Quit();
     Application->CreateForm(Form1);
+    // The window's first turn of the event loop starts the list's reading.
+    QCoreApplication::processEvents();
     Form1->NeedMemory();
     while (Form1->FitRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Any use of the list waits for the reading's end.
+    if (Form1->CurrentList) Form1->CurrentList->Exists("");
 }
 
 // The screenless platform says so for every window it cannot raise; that is noise here.
