@@ -40,6 +40,7 @@ TEST_F(StartTest, FirstStartInAnEmptyFolder) {
     Shutdown();
     EXPECT_EQ(Form1, nullptr);
     EXPECT_EQ(Listing(), kFirstRunFiles);
+    EXPECT_FALSE(std::filesystem::exists(kMemoryDbFileName)) << "no quiz, no window of the memory: no database";
     EXPECT_EQ(ReadStore("info.vqz"), (std::vector<Record>{{"info1251616112", "Français", "Autre langue....", "", ""}}));
     EXPECT_EQ(ReadStore("listes.vqz"), std::vector<Record>{List("Base", "Fichier de base ne peut-être supprimé")});
     EXPECT_TRUE(boxes.empty());
