@@ -217,6 +217,8 @@ void TForm1::Button1Click(TObject*) {
 }
 
 void TForm1::Lecture1Click(TObject*) {
+    // Its corrections and deletions reach the cards: the memory opens meanwhile.
+    OpenMemory();
     Mode = ModeReading;
     Paint(Edit3, clWhite);
     Paint(Edit4, clWhite);
@@ -382,9 +384,10 @@ void TForm1::FormDestroy(TObject*) {
 // Opening mnemova.db checks the whole file and prepares every statement, on
 // a thread of its own. It is not a start-up's work: most starts record no
 // answer before the user asks for a quiz, and a window that shows nothing of
-// the memory needs none of it. It starts with a quiz, so that the file is open
-// by the first answer, or at the first use, which waits for it; every use
-// waits for its end, so answers are recorded in order.
+// the memory needs none of it. It starts with a quiz or with reading mode, so
+// that the file is open by the first answer or correction, or at the first
+// use, which waits for it; every use waits for its end, so answers are
+// recorded in order.
 void TForm1::OpenMemory() {
     if (memoryAsked_) return;
     memoryAsked_ = true;

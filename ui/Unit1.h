@@ -147,8 +147,8 @@ public:
     std::unique_ptr<TForm7> Form7;
     std::unique_ptr<TForm8> Form8;
     // The answers and cards; absent when the database could not be opened,
-    // and until its opening, which starts with the first quiz or the first
-    // use of the memory, is taken in (MemoryReady).
+    // and until its opening, which starts with the first quiz, reading mode or
+    // the first use of the memory, is taken in (MemoryReady).
     std::unique_ptr<TMemoryDb> Memory;
     // Why answers are not recorded, when they are not.
     std::string MemoryUnwritable;
