@@ -69,6 +69,10 @@ protected:
         Form1->Show();
         Form1->Handle()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form1->Handle()));
+        // The list is read on a thread once the window is up; the tests then
+        // change files behind the program, so they wait for that reading, as
+        // a user who has seen the list's entries has.
+        if (Form1->CurrentList) Form1->CurrentList->Exists("");
     }
     // The program's end, as after "Quitter": the forms go, FormDestroy runs.
     void Shutdown() {
