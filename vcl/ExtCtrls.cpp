@@ -9,6 +9,10 @@ QProgressBar* AsBar(QWidget* w) { return static_cast<QProgressBar*>(w); }
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<QTimer>()) {
     timer_->setInterval(interval_);
+    // Qt's default timers may tick up to 5% early so that they can be
+    // grouped; a tick here never comes before its interval, which a delay
+    // such as "not before half a second" relies on.
+    timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { Dispatch(OnTimer, this); });
 }
 

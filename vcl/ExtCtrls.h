@@ -8,7 +8,7 @@
 class QTimer;
 
 // Raises OnTimer every Interval milliseconds while Enabled, on the window's
-// thread, as an event handler runs.
+// thread, as an event handler runs; never before the interval has passed.
 class TTimer : public TComponent {
 public:
     explicit TTimer(TComponent* owner);

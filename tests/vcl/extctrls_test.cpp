@@ -1,6 +1,9 @@
 // The timer, the progress bar, and labels that break their captions into lines.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QProgressBar>
 #include <QTest>
@@ -53,6 +56,25 @@ TEST_F(ExtCtrlsTest, ATimerTicksWhileEnabledAndStopsWhenDisabled) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return steadyTicks >= 4; }, 5000));
     steady.SetEnabled(false);
     EXPECT_EQ(onceTicks, 1);
+}
+
+// A delay ("not before half a second") holds: no tick comes early, even by
+// the few percent by which timers may be grouped.
+TEST_F(ExtCtrlsTest, ATimerNeverTicksBeforeItsInterval) {
+    TTimer timer(&form);
+    timer.SetInterval(200);
+    QElapsedTimer waited;
+    std::vector<qint64> waits;
+    timer.OnTimer = [&](TObject*) {
+        waits.push_back(waited.nsecsElapsed());
+        timer.SetEnabled(false);
+    };
+    for (int round = 0; round < 5; ++round) {
+        waited.start();
+        timer.SetEnabled(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !timer.Enabled(); }, 5000));
+    }
+    for (const qint64 wait : waits) EXPECT_GE(wait, 200'000'000) << "nanoseconds";
 }
 
 TEST_F(ExtCtrlsTest, AProgressBarShowsItsPositionWithinItsRange) {
