@@ -133,19 +133,15 @@ void TInfos::StartReading() {
 }
 
 void TInfos::Wait() const {
-    if (unread_) {
-        const std::shared_ptr<sysfile::Reader> file = std::move(unread_);
-        try {
+    try {
+        if (unread_) {
+            const std::shared_ptr<sysfile::Reader> file = std::move(unread_);
             items_ = ReadRecords(*file, static_cast<std::uint64_t>(pendingCount_));
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    } else if (reading_.valid()) {
-        try {
+        } else if (reading_.valid()) {
             items_ = reading_.get();
-        } catch (...) {
-            failure_ = std::current_exception();
         }
+    } catch (...) {
+        failure_ = std::current_exception();
     }
     if (failure_) std::rethrow_exception(failure_);
 }

@@ -425,7 +425,7 @@ bool TForm1::MemoryReady() {
     MemoryUnwritable = outcome.unwritable;
     if (!outcome.keptAs.empty()) ShowMessage(KeptAsideMessage(outcome.keptAs));
     if (!MemoryUnwritable.empty()) ShowMessage(NotRecordedMessage(MemoryUnwritable));
-    // A fit due at start-up waits for the file to be open; none starts at the end.
+    // A fit that the opening found due starts now; none starts at the end.
     if (!closing_ && fitDueAtOpening_) StartFit(true);
     return !MemoryUnwritable.empty();
 }
